@@ -1,0 +1,14 @@
+#pragma once
+// Text encodings. Inside the program every string is UTF-8; the 8-bit code page is the ANSI
+// code page on Windows and Windows-1250 elsewhere.
+
+#include <string>
+
+// UTF-8 to the 8-bit code page; characters the code page lacks become '?'.
+std::string Utf8ToAnsi(const std::string& AText);
+// 8-bit code page to UTF-8 (every byte maps to some character).
+std::string AnsiToUtf8(const std::string& AText);
+std::u16string Utf8ToUtf16(const std::string& AText);
+std::string Utf16ToUtf8(const std::u16string& AText);
+// A zero-terminated UTF-16 text from a plug-in; nullptr gives an empty string.
+std::string Utf16ToUtf8(const char16_t* AText);
