@@ -1,0 +1,49 @@
+#include "AppTexts.h"
+
+TMessageText MsgBtnYes("&Ano");
+TMessageText MsgBtnNo("&Ne");
+TMessageText MsgBtnCancel("Storno");
+TMessageText MsgBtnClose("Za&vřít");
+TMessageText MsgBtnAbort("&Přerušit");
+TMessageText MsgBtnRetry("&Znovu");
+TMessageText MsgBtnIgnore("&Ignorovat");
+TMessageText MsgBtnAll("Vš&e");
+TMessageText MsgBtnNoToAll("Ni&c");
+TMessageText MsgBtnYesToAll("Ano pro vše");
+TMessageText MsgBtnHelp("Nápověda");
+TMessageText MsgBtnOk("&OK");
+
+TMessageText MsgWriting("Zapisuji konfiguraci...");
+TMessageText MsgAppVersion("Verze");
+TMessageText MsgAppVersionUnknown("(neznámá verze)");
+TMessageText MsgQueryExit("Ukončit Trellion?");
+TMessageText MsgQuerySetDefaults("Chcete obnovit výchozí nastavení?");
+TMessageText MsgErrDriver("Nelze najít ovladač zařízení FTDI (%s).");
+TMessageText MsgErrPriorities(
+    "Priority výstupů nejsou nastaveny správně. Zkontrolujte nastavení.\r\n"
+    "Vyjma stavu nepoužito nesmí být priority pro výstupy na dané fázi nastaveny\r\n"
+    "shodně. V nastavení priorit také nesmí být \"díry\", tj. nesmí být nastavena např.\r\n"
+    "\"první\",\"druhá\" a \"čtvrtá\" priorita.\"\r\n"
+    "V případě, že regulujete na součet fází, nehraje rozložení fází při kontrole\r\n"
+    "nastavení priorit žádnou roli.");
+TMessageText MsgErrConfigWrite("Zápis konfigurace se nezdařil.");
+TMessageText MsgErrDataInvalid("Soubor neobsahuje platnou konfiguraci dat.");
+TMessageText MsgErrIncompatibleDevice("Nekompatibilní zařízení! Odpojuji.");
+TMessageText MsgErrIncompatibleFirmware(
+    "Nekompatibilní verze firmwaru - funkce čtení a zápisu nebudou dostupné!\r\n"
+    "Proveďte aktualizaci firmwaru nebo použijte kompatibilní verzi SW Trellion!");
+TMessageText MsgInfLoadData("Konfigurace byla načtena.");
+TMessageText MsgInfSaveData("Konfigurace byla uložena.");
+TMessageText MsgInfConfigWrite("Zápis konfigurace proběhl úspěšně.");
+TMessageText MsgInfConnecting("Zkouším připojit...");
+TMessageText MsgInfConnected("Připojeno.");
+TMessageText MsgInfDisconnecting("Odpojuji...");
+TMessageText MsgInfDisconnected("Odpojeno.");
+TMessageText MsgInfNoResponse("Není odpověď...");
+TMessageText MsgFltConfiguration("Konfigurace Gravon (*.gvz)|*.gvz");
+TMessageText MsgFltApplication("Soubory aplikace (*.kvz)|*.kvz");
+TMessageText MsgInfTimeSyncNo("Čas nebyl synchronizován");
+TMessageText MsgInfTimeSyncYes("Čas byl synchronizován");
+TMessageText MsgInfTDActive("Výstup aktivován Tandelem");
+TMessageText MsgInfTDInactive("Výstup není aktivován Tandelem");
+TMessageText MsgProcessing("Průběh akce...");

@@ -1,0 +1,47 @@
+#pragma once
+// Message texts of the configuration program with their Czech defaults. A language file replaces
+// them by key (LanguageKeys.h); they are read at the moment a message is shown or logged.
+
+#include "MessageText.h"
+
+// Message box buttons.
+extern TMessageText MsgBtnYes;
+extern TMessageText MsgBtnNo;
+extern TMessageText MsgBtnCancel;
+extern TMessageText MsgBtnClose;
+extern TMessageText MsgBtnAbort;
+extern TMessageText MsgBtnRetry;
+extern TMessageText MsgBtnIgnore;
+extern TMessageText MsgBtnAll;
+extern TMessageText MsgBtnNoToAll;
+extern TMessageText MsgBtnYesToAll;
+extern TMessageText MsgBtnHelp;
+// Never replaced: the one button of information and error boxes.
+extern TMessageText MsgBtnOk;
+
+extern TMessageText MsgWriting;
+extern TMessageText MsgAppVersion;
+extern TMessageText MsgAppVersionUnknown;
+extern TMessageText MsgQueryExit;
+extern TMessageText MsgQuerySetDefaults;
+extern TMessageText MsgErrDriver;
+extern TMessageText MsgErrPriorities;
+extern TMessageText MsgErrConfigWrite;
+extern TMessageText MsgErrDataInvalid;
+extern TMessageText MsgErrIncompatibleDevice;
+extern TMessageText MsgErrIncompatibleFirmware;
+extern TMessageText MsgInfLoadData;
+extern TMessageText MsgInfSaveData;
+extern TMessageText MsgInfConfigWrite;
+extern TMessageText MsgInfConnecting;
+extern TMessageText MsgInfConnected;
+extern TMessageText MsgInfDisconnecting;
+extern TMessageText MsgInfDisconnected;
+extern TMessageText MsgInfNoResponse;
+extern TMessageText MsgFltConfiguration;
+extern TMessageText MsgFltApplication;
+extern TMessageText MsgInfTimeSyncNo;
+extern TMessageText MsgInfTimeSyncYes;
+extern TMessageText MsgInfTDActive;
+extern TMessageText MsgInfTDInactive;
+extern TMessageText MsgProcessing;

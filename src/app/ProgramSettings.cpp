@@ -1,0 +1,132 @@
+#include "ProgramSettings.h"
+
+#include <exception>
+#include <filesystem>
+
+#include "CodePage.h"
+#include "Folders.h"
+#include "Plugin.h"
+#include "Xml.h"
+
+namespace {
+
+const char* const SettingsRoot = "trellion_settings";
+
+bool EndsWithSeparator(const std::string& AText) {
+    return !AText.empty() && (AText.back() == '\\' || AText.back() == '/');
+}
+
+std::string ChildText(const TXmlNode& ANode, const char* AName, const std::string& ADefault) {
+    const TXmlNode* child = ANode.Children().FindNode(AName);
+    return child ? child->AsDisplayString() : ADefault;
+}
+
+void LoadDrivers(const TXmlNode& ARoot, TProgramSettings& ASettings, TPluginList& ADrivers) {
+    const TXmlNode* drivers = ARoot.Children().FindNode("device_drivers");
+    if (!drivers)
+        return;
+    for (int i = 0; i < drivers->Children().Count(); ++i) {
+        const TXmlNode* entry = drivers->Children().GetNode(i);
+        if (entry->Name() != "device_driver")
+            continue;
+        const TXmlNode* path = entry->Children().FindNode("path");
+        if (!path)
+            continue;
+        ASettings.DriverPath = path->AsDisplayString();
+        const int index = ADrivers.AddByPath(ASettings.DriverPath);
+        if (index < 0)
+            continue;
+        // The driver picks its own root out of the entry and ignores "path".
+        TXml props;
+        props.Nodes().Assign(entry->Children());
+        ADrivers.Item(index)->PropLoad(0, Utf8ToAnsi(props.Text()));
+    }
+}
+
+void SaveDriver(TXmlNode& AEntry, TPlugin& APlugin) {
+    AEntry.Children().Add("path")->SetAsString(APlugin.Path());
+    std::string props;
+    if (!APlugin.PropSave(0, props))
+        return;
+    TXml doc;
+    try {
+        doc.SetText(AnsiToUtf8(props));
+    } catch (const std::exception&) {
+        // A driver's unreadable settings are left out rather than stopping the save.
+        return;
+    }
+    AEntry.Children().Assign(doc.Nodes());
+}
+
+} // namespace
+
+TSettingsPaths MakeSettingsPaths(const std::string& ADocumentsFolder) {
+    TSettingsPaths p;
+    p.DocumentsFolder = ADocumentsFolder;
+    if (!EndsWithSeparator(p.DocumentsFolder))
+        p.DocumentsFolder += PathDelim();
+    p.DataFolder = p.DocumentsFolder + "Kestrova/";
+    p.SettingsFolder = p.DataFolder + "Trellion M/";
+    p.SettingsFile = p.SettingsFolder + "trellion.xml";
+    return p;
+}
+
+const TSettingsPaths& SettingsPaths() {
+    static const TSettingsPaths paths = [] {
+        TSettingsPaths p = MakeSettingsPaths(DocumentsFolder());
+        std::error_code ec;
+        // A folder that cannot be created shows up as a file error when the settings are saved.
+        std::filesystem::create_directories(std::filesystem::u8path(p.SettingsFolder), ec);
+        return p;
+    }();
+    return paths;
+}
+
+std::string FolderOf(const std::string& AFileName) {
+    const size_t pos = AFileName.find_last_of("/\\");
+    return pos == std::string::npos ? std::string() : AFileName.substr(0, pos + 1);
+}
+
+std::string LoadSettings(const std::string& AFileName, const std::string& ADataFolder,
+                         TProgramSettings& ASettings, TPluginList& ADrivers) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::u8path(AFileName), ec))
+        return {};
+    TXml doc;
+    try {
+        doc.LoadFromFile(AFileName);
+    } catch (const std::exception& e) {
+        // A broken file must not stop start-up; the settings keep their start values.
+        return AFileName + ": " + e.what();
+    }
+    const TXmlNode* root = doc.Nodes().FindNode(SettingsRoot);
+    if (!root)
+        return {};
+    ASettings.OpenFolder = ChildText(*root, "open_folder", ADataFolder);
+    ASettings.SaveFolder = ChildText(*root, "save_folder", ADataFolder);
+    if (const TXmlNode* language = root->Children().FindNode("language"))
+        ASettings.Language = language->AsDisplayString();
+    LoadDrivers(*root, ASettings, ADrivers);
+    return {};
+}
+
+std::string SaveSettings(const std::string& AFileName, const std::string& ADataFolder,
+                         const std::string& AOpenFolder, const std::string& ASaveFolder,
+                         const std::string& ALanguage, TPluginList& ADrivers) {
+    TXml doc;
+    doc.SetEncoding("UTF-8");
+    TXmlNode* root = doc.Nodes().Add(SettingsRoot);
+    root->Children().Add("open_folder")->SetAsString(AOpenFolder.empty() ? ADataFolder : AOpenFolder);
+    root->Children().Add("save_folder")->SetAsString(ASaveFolder.empty() ? ADataFolder : ASaveFolder);
+    root->Children().Add("language")->SetAsString(ALanguage);
+    root->Children().Add("recent_projects");
+    TXmlNode* drivers = root->Children().Add("device_drivers");
+    for (int i = 0; i < ADrivers.Count(); ++i)
+        SaveDriver(*drivers->Children().Add("device_driver"), *ADrivers.Item(i));
+    try {
+        doc.SaveToFile(AFileName);
+    } catch (const std::exception& e) {
+        return AFileName + ": " + e.what();
+    }
+    return {};
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The program's own settings file in the user's documents folder: the start folders of the file
+// dialogs, the interface language and the driver plug-ins with each driver's default settings.
+// Read once at start-up, written once at exit, on the user-interface thread.
+
+#include <string>
+
+class TPluginList;
+
+struct TSettingsPaths {
+    std::string DocumentsFolder; // ends with a separator
+    std::string DataFolder;      // documents folder + "Kestrova/"; fallback start folder of dialogs
+    std::string SettingsFolder;  // data folder + "Trellion M/"
+    std::string SettingsFile;    // settings folder + "trellion.xml"
+};
+
+// The paths under ADocumentsFolder (a separator is added unless it ends in "\" or "/").
+TSettingsPaths MakeSettingsPaths(const std::string& ADocumentsFolder);
+// The paths under the user's documents folder, computed once; the settings folder is created
+// then, with its missing parents.
+const TSettingsPaths& SettingsPaths();
+
+// What a settings file gives. Folders stay empty when the file or its root is missing, which
+// leaves the dialogs in the system's default folder.
+struct TProgramSettings {
+    std::string OpenFolder;
+    std::string SaveFolder;
+    std::string Language;
+    std::string DriverPath; // the last driver path read; shown when no driver can be loaded
+};
+
+// Reads AFileName into ASettings and adds every listed driver to ADrivers, handing each loaded
+// driver its saved default settings. A missing file or root changes nothing. Returns the error
+// text of a file that cannot be read or breaks the XML rules (for the log), empty otherwise.
+std::string LoadSettings(const std::string& AFileName, const std::string& ADataFolder,
+                         TProgramSettings& ASettings, TPluginList& ADrivers);
+
+// Writes the settings file. AOpenFolder / ASaveFolder: the folders of the files chosen in the
+// dialogs during this run, empty when none was chosen (the data folder is stored then). Every
+// driver of ADrivers is written with its path and its default settings. Returns the error text
+// when the file cannot be written, empty on success.
+std::string SaveSettings(const std::string& AFileName, const std::string& ADataFolder,
+                         const std::string& AOpenFolder, const std::string& ASaveFolder,
+                         const std::string& ALanguage, TPluginList& ADrivers);
+
+// The folder part of a file name, ending with its separator; empty without one.
+std::string FolderOf(const std::string& AFileName);

@@ -1,0 +1,54 @@
+#include "WriteSequence.h"
+
+#include "AppTexts.h"
+
+bool TWriteSequence::Start() {
+    if (FWriting)
+        return false;
+    FWriting = true;
+    FHost.QueueCommand(ccWrite, 1, OpenAddress, TDynBytes{OpenValue});
+    FHost.ProgressStart(ProgressID, Steps, MsgWriting.Get());
+    return true;
+}
+
+bool TWriteSequence::CommandCompleted(TComCommandCode ACommand, int32_t ARetCode) {
+    if (!FWriting)
+        return false;
+    switch (ACommand) {
+    case ccWrite:
+        if (ARetCode != 0) {
+            Fail();
+            return true;
+        }
+        FHost.FillWriteCollection();
+        FHost.QueueCommand(ccWriteCollection, 1, FWriteCollection, TDynBytes{});
+        FHost.ProgressAdvance(ProgressID);
+        return true;
+    case ccWriteCollection:
+        if (ARetCode != 0) {
+            Fail();
+            return true;
+        }
+        FHost.QueueCommand(ccWriteAndDelay, CommitDelayMs, CommitAddress, TDynBytes{CommitValue});
+        FHost.ProgressAdvance(ProgressID);
+        return true;
+    case ccWriteAndDelay:
+        FHost.ProgressAdvance(ProgressID);
+        FHost.Pause(100);
+        FHost.ProgressStop(ProgressID);
+        FWriting = false;
+        if (ARetCode == 0)
+            FHost.WriteFinished(true, MsgInfConfigWrite.Get());
+        else
+            FHost.WriteFinished(false, MsgErrConfigWrite.Get());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TWriteSequence::Fail() {
+    FHost.ProgressStop(ProgressID);
+    FWriting = false;
+    FHost.WriteFinished(false, MsgErrConfigWrite.Get());
+}

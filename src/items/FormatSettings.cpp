@@ -1,0 +1,9 @@
+#include "FormatSettings.h"
+
+namespace {
+TFormatSettings GFormatSettings;
+}
+
+const TFormatSettings& DefaultFormatSettings() { return GFormatSettings; }
+
+void SetDefaultFormatSettings(const TFormatSettings& ASettings) { GFormatSettings = ASettings; }
