@@ -1,0 +1,165 @@
+#include "Com.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Clock.h"
+#include "CodePage.h"
+
+namespace {
+// Text of a fixed-size, possibly unterminated field of a device node.
+std::string NodeText(const char* AField, size_t ASize) {
+    size_t length = 0;
+    while (length < ASize && AField[length])
+        ++length;
+    return AnsiToUtf8(std::string(AField, length));
+}
+
+std::string Format(const char* AFormat, int AValue) {
+    char text[64];
+    std::snprintf(text, sizeof text, AFormat, AValue);
+    return text;
+}
+} // namespace
+
+TCom::TCom(const TCom* ADefaultInstance) : FDefault(ADefaultInstance == nullptr), FDefaultInstance(ADefaultInstance) {
+    if (FApi.Load())
+        FReadBuffer.resize(MaxReceive);
+    SetDefaults();
+    UpdateConnectionID();
+}
+
+TCom::~TCom() {
+    if (FHandle && FApi.Close)
+        FApi.Close(FHandle);
+    FApi.Unload();
+}
+
+void TCom::SetDefaults() {
+    FSettings = FDefaultInstance ? FDefaultInstance->FSettings : DefaultSettings();
+    RefreshDevices();
+}
+
+void TCom::RefreshDevices() {
+    FDevices.clear();
+    uint32_t count = 0;
+    if (FApi.CreateDeviceInfoList && FApi.GetDeviceInfoList && FApi.CreateDeviceInfoList(&count) == FT_OK &&
+        count > 0) {
+        std::vector<TFtdiDeviceNode> nodes(count);
+        if (FApi.GetDeviceInfoList(nodes.data(), &count) == FT_OK) {
+            // The library may report fewer devices the second time, never more than we sized for.
+            if (count > nodes.size())
+                count = static_cast<uint32_t>(nodes.size());
+            for (uint32_t i = 0; i < count; ++i) {
+                const TFtdiDeviceNode& node = nodes[i];
+                FDevices.push_back(Format("FTDI USB%d (", static_cast<int>(i + 1)) +
+                                   NodeText(node.Description, sizeof node.Description) + ", SN:" +
+                                   NodeText(node.SerialNumber, sizeof node.SerialNumber) + ")");
+            }
+        }
+    }
+    const int32_t last = static_cast<int32_t>(FDevices.size()) - 1;
+    if (last >= 0)
+        FSettings.DeviceIndex = FSettings.DeviceIndex < 0 ? 0 : FSettings.DeviceIndex > last ? last : FSettings.DeviceIndex;
+    else
+        FSettings.DeviceIndex = -1;
+}
+
+void TCom::UpdateConnectionID() {
+    if (ConnectionStatus() && FCurrDeviceIndex >= 0 && FCurrDeviceIndex < static_cast<int32_t>(FDevices.size()))
+        FID = Utf8ToUtf16(FDevices[static_cast<size_t>(FCurrDeviceIndex)]);
+    else
+        FID = Utf8ToUtf16(Format("FTDI USB device %d", FSettings.DeviceIndex + 1));
+}
+
+bool TCom::Connect() {
+    if (ConnectionStatus() || !FApi.Open)
+        return false;
+    RefreshDevices();
+    bool result = false;
+    FT_HANDLE handle = nullptr;
+    if (FApi.Open(FSettings.DeviceIndex, &handle) == FT_OK && handle) {
+        FHandle = handle;
+        result = FApi.SetBaudRate && FApi.SetBaudRate(FHandle, IndexToBaudRate(FSettings.DeviceSpeed)) == FT_OK;
+        result = result && FApi.SetDataCharacteristics &&
+                 FApi.SetDataCharacteristics(FHandle, IndexToDataBits(FSettings.DeviceDataBits),
+                                             IndexToStopBits(FSettings.DeviceStopBits),
+                                             IndexToParity(FSettings.DeviceParity)) == FT_OK;
+        result = result && FApi.SetFlowControl && FApi.SetFlowControl(FHandle, 0, 0, 0) == FT_OK;
+        result = result && FApi.SetTimeouts && FApi.SetTimeouts(FHandle, 1, 0) == FT_OK;
+        if (result) {
+            // The chip's default 16 ms latency timer would delay every reply; not essential.
+            if (FApi.SetLatencyTimer)
+                FApi.SetLatencyTimer(FHandle, 2);
+            FCurrCheckEcho = FSettings.CheckEcho;
+            FCurrReadTimeout = FSettings.ReadTimeout;
+            FCurrInterbyteTimeout = FSettings.InterbyteTimeout;
+            FCurrDeviceIndex = FSettings.DeviceIndex;
+        } else {
+            Disconnect();
+        }
+    }
+    UpdateConnectionID();
+    return result;
+}
+
+bool TCom::Disconnect() {
+    if (!ConnectionStatus() || !FApi.Close)
+        return false;
+    const bool result = FApi.Close(FHandle) == FT_OK;
+    if (result)
+        FHandle = nullptr;
+    UpdateConnectionID();
+    return result;
+}
+
+bool TCom::DataSend(const uint8_t* AData, int32_t ACount) {
+    if (!ConnectionStatus() || !FApi.Write || ACount < 0 || (ACount > 0 && !AData))
+        return false;
+    if (FApi.Purge)
+        FApi.Purge(FHandle, FT_PURGE_RX | FT_PURGE_TX);
+    FRecvBuf.clear();
+    if (FCurrCheckEcho) {
+        for (int32_t i = 0; i < ACount; ++i) {
+            uint32_t written = 0;
+            if (FApi.Write(FHandle, AData + i, 1, &written) != FT_OK || written != 1)
+                return false;
+            const uint8_t* echo = nullptr;
+            if (!DataReceive(echo, 1) || echo[0] != AData[i])
+                return false;
+        }
+        return true;
+    }
+    uint32_t written = 0;
+    return FApi.Write(FHandle, AData, static_cast<uint32_t>(ACount), &written) == FT_OK &&
+           written == static_cast<uint32_t>(ACount);
+}
+
+bool TCom::DataReceive(const uint8_t*& AData, int32_t ACount) {
+    AData = nullptr;
+    if (!ConnectionStatus() || !FApi.Read || ACount < 0 || ACount > MaxReceive || FReadBuffer.empty())
+        return false;
+    const size_t count = static_cast<size_t>(ACount);
+    const uint32_t start = TickCount();
+    uint32_t last = start;
+    // Timeouts are not range-checked; a negative budget would otherwise wrap to weeks.
+    const int64_t wanted = static_cast<int64_t>(ACount) * FCurrInterbyteTimeout + FCurrReadTimeout;
+    const uint32_t budget = static_cast<uint32_t>(std::clamp<int64_t>(wanted, 0, INT32_MAX));
+    // The test uses the tick of the previous pass, so a pass that starts after the budget ran out
+    // still reads once more.
+    while (FRecvBuf.size() < count && last - start <= budget) {
+        last = TickCount();
+        SleepMs(1);
+        if (FApi.SetTimeouts)
+            FApi.SetTimeouts(FHandle, 1, 0);
+        uint32_t read = 0;
+        if (FApi.Read(FHandle, FReadBuffer.data(), static_cast<uint32_t>(ACount), &read) == FT_OK && read > 0)
+            FRecvBuf.insert(FRecvBuf.end(), FReadBuffer.begin(), FReadBuffer.begin() + std::min<size_t>(read, count));
+    }
+    if (FRecvBuf.size() < count)
+        return false;
+    FRecvData.assign(FRecvBuf.begin(), FRecvBuf.begin() + static_cast<std::ptrdiff_t>(count));
+    FRecvBuf.erase(FRecvBuf.begin(), FRecvBuf.begin() + static_cast<std::ptrdiff_t>(count));
+    AData = FRecvData.data();
+    return true;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// TCom: one driver instance. Owns the serial settings, the vendor library reference, the open
+// device and the receive buffers; moves request/response bytes through the FTDI chip.
+//
+// Threads: an instance is used by one host thread at a time (transport calls on the
+// communication thread, settings calls on the user-interface thread); it takes no locks.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FtdiApi.h"
+#include "Settings.h"
+#include "Types.h"
+
+class TConfigForm;
+
+constexpr int32_t MaxReceive = 2048;
+
+class TCom {
+public:
+    // ADefaultInstance: the instance whose settings a new one copies; nullptr makes this the
+    // library's default instance, which starts from the built-in defaults.
+    explicit TCom(const TCom* ADefaultInstance);
+    // Closes a device still open, so that its vendor handle is not leaked.
+    ~TCom();
+    TCom(const TCom&) = delete;
+    TCom& operator=(const TCom&) = delete;
+
+    void SetDefaults();
+    void RefreshDevices();
+    void UpdateConnectionID();
+
+    bool Connect();
+    bool Disconnect();
+    bool ConnectionStatus() const { return FHandle != nullptr; }
+    const std::u16string& ConnectionID() const { return FID; }
+    bool DataSend(const uint8_t* AData, int32_t ACount);
+    // On success AData points at exactly ACount bytes owned by the instance, valid until its
+    // next DataSend or DataReceive; nullptr on failure.
+    bool DataReceive(const uint8_t*& AData, int32_t ACount);
+
+    // Settings document (8-bit text).
+    bool PropLoad(const char* AXmlProps);
+    bool PropSave(const char*& AXmlProps);
+    // The modal settings dialog; ALocalization is the library-wide 8-bit localization text.
+    // False without a running Qt application.
+    bool PropConfig(uint32_t AAppHandle, const std::string& ALocalization);
+
+    // Dialog transfer.
+    void ConfigToForm(TConfigForm& AForm);
+    void FormToConfig(TConfigForm& AForm);
+    void DefaultsToForm(TConfigForm& AForm);
+
+    TSettings& Settings() { return FSettings; }
+    const std::vector<std::string>& Devices() const { return FDevices; }
+    bool IsDefault() const { return FDefault; }
+
+private:
+    bool FCurrCheckEcho = false;
+    int32_t FCurrDeviceIndex = -1;
+    int32_t FCurrReadTimeout = 0;
+    int32_t FCurrInterbyteTimeout = 0;
+    bool FDefault;
+    const TCom* FDefaultInstance;
+    std::vector<std::string> FDevices; // UTF-8 lines, one per device found at the last enumeration
+    TDynBytes FRecvBuf;                // read from the device, not yet handed out
+    TDynBytes FRecvData;               // handed out by the last successful receive
+    TDynBytes FReadBuffer;             // scratch for each device read; empty without the vendor library
+    TSettings FSettings;
+    FT_HANDLE FHandle = nullptr;
+    TFtdiApi FApi;
+    std::u16string FID;
+    std::string FXmlConfig;
+};
