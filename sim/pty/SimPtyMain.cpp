@@ -1,0 +1,177 @@
+// trellion-sim-pty: serves a simulated regulator on a pseudo-terminal for the serial-port
+// driver. Prints the terminal's path, then answers requests until stopped (SIGINT/SIGTERM).
+//
+//   trellion-sim-pty [--echo] [--options "key=value,..."] [--link PATH]
+//
+// Options are those of TRELLION_SIM (read first, then --options on top). A pseudo-terminal has
+// no baud rate of its own, so only the device's processing time delays the replies.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "SimClock.h"
+#include "SimOptions.h"
+#include "SimProtocolServer.h"
+#include "SimRegulator.h"
+
+namespace {
+volatile std::sig_atomic_t GStop = 0;
+
+void OnSignal(int)
+{
+    GStop = 1;
+}
+
+struct TPendingReply {
+    double AtMs;
+    std::vector<uint8_t> Bytes;
+};
+
+bool WriteAll(int AFd, const uint8_t* AData, size_t ACount)
+{
+    while (ACount > 0) {
+        ssize_t n = ::write(AFd, AData, ACount);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd p{AFd, POLLOUT, 0};
+            ::poll(&p, 1, 100);
+            continue;
+        }
+        if (n <= 0)
+            return false;
+        AData += n;
+        ACount -= size_t(n);
+    }
+    return true;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: trellion-sim-pty [--echo] [--options \"key=value,...\"] [--link PATH]\n");
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TSimOptions options = SimOptionsFromEnvironment();
+    std::string link;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--echo") {
+            options.Link.Echo = true;
+        } else if (a == "--options" && i + 1 < argc) {
+            std::string error;
+            if (!SimParseOptions(argv[++i], options, error)) {
+                std::fprintf(stderr, "trellion-sim-pty: unknown or invalid option: %s\n", error.c_str());
+                return 2;
+            }
+        } else if (a == "--link" && i + 1 < argc) {
+            link = argv[++i];
+        } else {
+            return Usage();
+        }
+    }
+
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        std::perror("trellion-sim-pty: pseudo-terminal");
+        return 1;
+    }
+    const char* name = ::ptsname(master);
+    if (!name) {
+        std::perror("trellion-sim-pty: ptsname");
+        return 1;
+    }
+    std::string path = name;
+    // Holding the other end open keeps the master readable between client sessions, and raw
+    // mode keeps the line discipline from echoing or translating bytes before a client sets it.
+    int keep = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    if (keep >= 0) {
+        termios t{};
+        if (::tcgetattr(keep, &t) == 0) {
+            ::cfmakeraw(&t);
+            ::tcsetattr(keep, TCSANOW, &t);
+        }
+    }
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    if (!link.empty()) {
+        ::unlink(link.c_str());
+        if (::symlink(path.c_str(), link.c_str()) != 0)
+            std::perror("trellion-sim-pty: --link");
+    }
+
+    struct sigaction sa{};
+    sa.sa_handler = OnSignal;
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+
+    TSimRealClock clock;
+    TSimRegulator regulator(options.Regulator);
+    regulator.SetVoltageMissing(options.VoltageMissing);
+    regulator.SetSensorFailed(options.SensorFailed);
+    TSimFaults faults(options.Faults, options.Regulator.Seed);
+    TSimProtocolServer server(regulator, options.Server, &faults);
+    server.AdvanceTo(clock.NowMs());
+
+    std::printf("%s\n", path.c_str());
+    std::fflush(stdout);
+
+    std::deque<TPendingReply> replies;
+    double goneUntil = -1;
+    uint8_t buffer[4096];
+    while (!GStop) {
+        double now = clock.NowMs();
+        int wait = 100;
+        if (!replies.empty())
+            wait = std::max(0, int(replies.front().AtMs - now + 0.999));
+        pollfd p{master, POLLIN, 0};
+        int r = ::poll(&p, 1, wait);
+        now = clock.NowMs();
+        if (r > 0 && (p.revents & POLLIN)) {
+            ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0) {
+                if (options.Link.Echo)
+                    WriteAll(master, buffer, size_t(n));
+                for (ssize_t i = 0; i < n; ++i) {
+                    if (now < goneUntil)
+                        continue; // the device is away: nobody listens
+                    auto reply = server.Receive(buffer[i], now);
+                    if (!reply)
+                        continue;
+                    if (reply->Vanish) {
+                        goneUntil = now + options.Link.VanishMs;
+                        continue;
+                    }
+                    replies.push_back({reply->AtMs, std::move(reply->Bytes)});
+                }
+            }
+        } else if (r > 0 && (p.revents & POLLHUP)) {
+            ::usleep(10000); // no client on the other end
+        }
+        server.AdvanceTo(now);
+        while (!replies.empty() && replies.front().AtMs <= now) {
+            WriteAll(master, replies.front().Bytes.data(), replies.front().Bytes.size());
+            replies.pop_front();
+        }
+    }
+    if (!link.empty())
+        ::unlink(link.c_str());
+    if (keep >= 0)
+        ::close(keep);
+    ::close(master);
+    return 0;
+}

@@ -1,0 +1,175 @@
+#include "SimLink.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// USB full-speed frames start every millisecond; a packet leaves on the next frame start.
+double FrameBoundary(double AMs)
+{
+    return std::ceil(AMs - 1e-9);
+}
+} // namespace
+
+TSimLink::TSimLink(TSimProtocolServer& AServer, TSimClock& AClock, const TSimLinkSettings& ASettings)
+    : FServer(AServer), FClock(AClock), FSettings(ASettings)
+{
+    FServer.AdvanceTo(FClock.NowMs());
+}
+
+void TSimLink::SetBaudRate(uint32_t ABaud)
+{
+    Pump();
+    FBaud = ABaud ? ABaud : 9600;
+}
+
+void TSimLink::SetDataCharacteristics(uint8_t AWordLength, uint8_t AStopBits, uint8_t AParity)
+{
+    Pump();
+    FBitsPerChar = 1 + (AWordLength == 7 ? 7 : 8) + (AParity ? 1 : 0) + (AStopBits == 2 ? 2 : 1);
+}
+
+void TSimLink::SetLatencyTimer(uint8_t AMs)
+{
+    Pump();
+    FLatencyMs = std::max<uint8_t>(AMs, 1);
+}
+
+double TSimLink::CharTimeMs() const
+{
+    return FSettings.Timing ? FBitsPerChar * 1000.0 / FBaud : 0;
+}
+
+bool TSimLink::Present()
+{
+    Pump();
+    return FClock.NowMs() >= FGoneUntilMs;
+}
+
+void TSimLink::Vanish(double AMs)
+{
+    FGoneUntilMs = FClock.NowMs() + AMs;
+    FTx.clear();
+    FRx.clear();
+    FHost.clear();
+}
+
+bool TSimLink::Write(const uint8_t* AData, size_t ACount)
+{
+    if (!Present())
+        return false;
+    double now = FClock.NowMs();
+    double t = std::max(now, FTxBusyUntilMs);
+    double ct = CharTimeMs();
+    for (size_t i = 0; i < ACount; ++i) {
+        t += ct;
+        FTx.push_back({AData[i], t});
+    }
+    FTxBusyUntilMs = t;
+    Pump();
+    return true;
+}
+
+void TSimLink::ToRxWire(uint8_t AByte, double AAtMs)
+{
+    auto it = std::upper_bound(FRx.begin(), FRx.end(), AAtMs,
+                               [](double t, const TTimedByte& b) { return t < b.AtMs; });
+    FRx.insert(it, {AByte, AAtMs});
+}
+
+void TSimLink::Pump()
+{
+    double now = FClock.NowMs();
+    bool instant = !FSettings.Timing;
+    while (!FTx.empty() && (instant || FTx.front().AtMs <= now) && now >= FGoneUntilMs) {
+        TTimedByte b = FTx.front();
+        FTx.pop_front();
+        double at = instant ? now : b.AtMs;
+        if (FSettings.Echo)
+            ToRxWire(b.Byte, at);
+        auto reply = FServer.Receive(b.Byte, at);
+        if (!reply)
+            continue;
+        if (reply->Vanish) {
+            Vanish(FSettings.VanishMs);
+            FGoneUntilMs = at + FSettings.VanishMs;
+            break;
+        }
+        double ct = CharTimeMs();
+        double t = instant ? now : std::max(reply->AtMs, FRxBusyUntilMs);
+        for (uint8_t r : reply->Bytes) {
+            t += ct;
+            ToRxWire(r, t);
+        }
+        FRxBusyUntilMs = t;
+    }
+    FServer.AdvanceTo(now);
+
+    if (instant) {
+        for (const auto& b : FRx)
+            FHost.push_back(b.Byte);
+        FRx.clear();
+        return;
+    }
+    for (auto at = NextPacketMs(); at && *at <= now; at = NextPacketMs()) {
+        int n = 0;
+        while (!FRx.empty() && n < PacketData && FRx.front().AtMs <= *at) {
+            FHost.push_back(FRx.front().Byte);
+            FRx.pop_front();
+            ++n;
+        }
+        FLastPacketMs = *at;
+    }
+}
+
+std::optional<double> TSimLink::NextPacketMs() const
+{
+    if (FRx.empty())
+        return std::nullopt;
+    // the latency timer restarts with every packet and counts from the first waiting byte
+    double timer = FrameBoundary(std::max(FRx.front().AtMs, FLastPacketMs) + FLatencyMs);
+    if (FRx.size() >= size_t(PacketData))
+        timer = std::min(timer, FrameBoundary(std::max(FRx[PacketData - 1].AtMs, FLastPacketMs + 1)));
+    return timer;
+}
+
+size_t TSimLink::Available()
+{
+    Pump();
+    return FClock.NowMs() >= FGoneUntilMs ? FHost.size() : 0;
+}
+
+size_t TSimLink::Read(uint8_t* AData, size_t AMax)
+{
+    size_t n = std::min(Available(), AMax);
+    std::copy(FHost.begin(), FHost.begin() + std::ptrdiff_t(n), AData);
+    FHost.erase(FHost.begin(), FHost.begin() + std::ptrdiff_t(n));
+    return n;
+}
+
+void TSimLink::Purge(bool ARx, bool ATx)
+{
+    Pump();
+    double now = FClock.NowMs();
+    if (ARx) {
+        // what the converter already holds is gone; bytes still on the wire arrive later
+        FHost.clear();
+        while (!FRx.empty() && FRx.front().AtMs <= now)
+            FRx.pop_front();
+    }
+    if (ATx) {
+        double ct = CharTimeMs();
+        while (!FTx.empty() && FTx.back().AtMs - ct > now)
+            FTx.pop_back();
+        FTxBusyUntilMs = FTx.empty() ? now : FTx.back().AtMs;
+    }
+}
+
+std::optional<double> TSimLink::NextEventMs()
+{
+    Pump();
+    std::optional<double> next = NextPacketMs();
+    if (!FTx.empty() && (!next || FTx.front().AtMs < *next))
+        next = FTx.front().AtMs;
+    return next;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The USB-serial link between the host and the simulated device, timed like the real one:
+// every character costs its bit times at the configured rate in each direction, the device
+// answers after its processing time, and the converter hands received bytes to the host in USB
+// packets of at most 62 data bytes, sent on 1 ms frame boundaries when a packet is full or when
+// the latency timer runs out. In instant mode bytes pass without any delay.
+//
+// Not thread-safe: the owner (one device of the D2XX stand-in, or a runner) serialises calls.
+// Every call first brings the link up to the clock's present time.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "SimClock.h"
+#include "SimProtocolServer.h"
+
+struct TSimLinkSettings {
+    bool Timing = true;        // false: instant mode
+    bool Echo = false;         // a half-duplex line returns every byte the host sends
+    double VanishMs = 3000;    // how long a vanished device stays away
+};
+
+class TSimLink {
+public:
+    static constexpr int PacketData = 62;
+    static constexpr int DefaultLatencyMs = 16;
+
+    TSimLink(TSimProtocolServer& AServer, TSimClock& AClock, const TSimLinkSettings& ASettings = {});
+
+    // Serial settings chosen by the host (vendor codes: word length 7/8, stop bits 0 = one,
+    // 2 = two, parity 0 = none).
+    void SetBaudRate(uint32_t ABaud);
+    void SetDataCharacteristics(uint8_t AWordLength, uint8_t AStopBits, uint8_t AParity);
+    void SetLatencyTimer(uint8_t AMs);
+    uint8_t LatencyTimer() const { return FLatencyMs; }
+    double CharTimeMs() const;
+
+    // False while the device has disappeared.
+    bool Present();
+    // Takes the whole block onto the wire; false (nothing sent) while the device is away.
+    bool Write(const uint8_t* AData, size_t ACount);
+    // Bytes the host can read now.
+    size_t Available();
+    // Takes up to AMax readable bytes, without waiting.
+    size_t Read(uint8_t* AData, size_t AMax);
+    void Purge(bool ARx, bool ATx);
+    // When something may next become readable (nothing in flight: empty). In instant mode
+    // everything is readable at once, so this is empty too.
+    std::optional<double> NextEventMs();
+    // Lets the device disappear now for AMs (a test or the vanish fault).
+    void Vanish(double AMs);
+    // Brings the link and the device to the clock's time.
+    void Pump();
+
+private:
+    struct TTimedByte {
+        uint8_t Byte;
+        double AtMs;
+    };
+    void ToRxWire(uint8_t AByte, double AAtMs);
+    // Time of the next USB packet for the bytes on the receive side, if any.
+    std::optional<double> NextPacketMs() const;
+
+    TSimProtocolServer& FServer;
+    TSimClock& FClock;
+    TSimLinkSettings FSettings;
+    uint32_t FBaud = 9600;
+    int FBitsPerChar = 10;
+    uint8_t FLatencyMs = DefaultLatencyMs;
+    std::deque<TTimedByte> FTx;     // host to device, with arrival at the device
+    std::deque<TTimedByte> FRx;     // device to the converter, with arrival at the converter
+    std::vector<uint8_t> FHost;     // delivered to the host, not yet read
+    double FTxBusyUntilMs = 0;
+    double FRxBusyUntilMs = 0;
+    double FLastPacketMs = -1e18;
+    double FGoneUntilMs = -1;
+};
