@@ -1,0 +1,93 @@
+#include "FirmwareDownload.h"
+
+#include "ComKernelTexts.h"
+#include "FirmwareImage.h"
+#include "FirmwareTexts.h"
+#include "Guid.h"
+
+namespace {
+
+constexpr int ReadyAttempts = 10;
+constexpr int BlockAttempts = 3;
+
+bool DeviceReady(const TFirmwareDownloadContext& AContext) {
+    for (int i = 0; i < ReadyAttempts; ++i)
+        if (AContext.ReadByte(0))
+            return true;
+    return false;
+}
+
+bool SendBlock(const TFirmwareDownloadContext& AContext, const TSegment& ASegment) {
+    for (int i = 0; i < BlockAttempts; ++i)
+        if (AContext.Download(ASegment.Address, ASegment.Data))
+            return true;
+    return false;
+}
+
+// Sends the blocks between peStart and peStop; the progress bar is closed whatever happens.
+const TMessageText* TransferBlocks(const std::string& AFileName, const TSegments& ASegments,
+                                   const TFirmwareDownloadContext& AContext) {
+    AContext.ReportError(lgInfo, FormatMsg(MsgFirmwareDownloading.Get(), AFileName));
+    std::string id = NewID();
+    AContext.ReportProgress(id, peStart, static_cast<int>(ASegments.size()), MsgFirmwareDownloadCaption.Get());
+    const TMessageText* failure = nullptr;
+    try {
+        for (size_t i = 0; i < ASegments.size(); ++i) {
+            if (AContext.IsAborted && AContext.IsAborted()) {
+                failure = &MsgFirmwareAborted;
+                break;
+            }
+            if (!SendBlock(AContext, ASegments[i])) {
+                failure = &MsgFirmwareDownloadFailed;
+                break;
+            }
+            AContext.ReportProgress(id, peAdvance, static_cast<int>(i), std::string());
+        }
+    } catch (...) {
+        AContext.ReportProgress(id, peStop, 0, std::string());
+        throw;
+    }
+    AContext.ReportProgress(id, peStop, 0, std::string());
+    return failure;
+}
+
+// Everything after the image has been read and checked; nullptr on success.
+const TMessageText* RunDownload(const std::string& AFileName, const TSegments& ASegments,
+                                const TFirmwareDownloadContext& AContext) {
+    AContext.ReportError(lgInfo, MsgKernelBootModeStart.Get());
+    if (!AContext.BootMode())
+        return &MsgKernelBootModeFailed;
+    AContext.ReportError(lgInfo, MsgKernelBootModeDone.Get());
+    if (!DeviceReady(AContext))
+        return &MsgFirmwareNotReady;
+    if (const TMessageText* failure = TransferBlocks(AFileName, ASegments, AContext))
+        return failure;
+    AContext.ReportError(lgInfo, FormatMsg(MsgFirmwareDownloaded.Get(), AFileName));
+    AContext.ReportError(lgInfo, MsgKernelResetStart.Get());
+    if (!AContext.Reset())
+        return &MsgKernelResetFailed;
+    AContext.ReportError(lgInfo, MsgKernelResetDone.Get());
+    return nullptr;
+}
+
+} // namespace
+
+bool DownloadFirmware(const std::string& AFileName, const TFirmwareDownloadContext& AContext) {
+    const TMessageText* failure = nullptr;
+    try {
+        // The whole image is read and checked before the device hears anything.
+        TSegments segments;
+        TFirmwareReadResult result = ReadFirmwareFile(AFileName, AContext.ExpectedFirmwareCode, segments);
+        failure = result == frOk ? RunDownload(AFileName, segments, AContext) : FirmwareReadResultText(result);
+    } catch (...) {
+        failure = &MsgFirmwareDownloadFailed;
+    }
+    if (!failure)
+        return true;
+    try {
+        AContext.ReportError(lgError, FormatMsg(failure->Get(), AFileName));
+    } catch (...) {
+        // Nothing is left to tell the user through; the command still ends normally.
+    }
+    return false;
+}
