@@ -170,12 +170,10 @@ TEST(FirmwareFile, FromDisk) {
     fs::remove_all(dir);
 }
 
-#ifdef TRELLION_FIRMWARE_SAMPLES
+#ifdef TRELLION_FIRMWARE_SAMPLE_DIR
 // The samples the build makes for the simulator read as their README promises.
 TEST(FirmwareSamples, ReadAsDescribed) {
-    const char* simDir = std::getenv("TRELLION_SIM_DIR");
-    ASSERT_NE(simDir, nullptr);
-    fs::path dir = fs::path(simDir) / "firmware";
+    fs::path dir = TRELLION_FIRMWARE_SAMPLE_DIR;
     const struct {
         const char* File;
         TFirmwareReadResult Result;
