@@ -129,7 +129,7 @@ std::optional<double> TSimLink::NextPacketMs() const
     // the latency timer restarts with every packet and counts from the first waiting byte
     double timer = FrameBoundary(std::max(FRx.front().AtMs, FLastPacketMs) + FLatencyMs);
     if (FRx.size() >= size_t(PacketData))
-        timer = std::min(timer, FrameBoundary(std::max(FRx[PacketData - 1].AtMs, FLastPacketMs + 1)));
+        timer = std::min(timer, FrameBoundary(std::max(FRx[PacketData - 1].AtMs, FLastPacketMs)));
     return timer;
 }
 

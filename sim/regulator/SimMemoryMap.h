@@ -4,7 +4,9 @@
 #include <cstdint>
 
 namespace SimAddr {
-constexpr uint32_t PowerL1 = 0;       // i16 W, three consecutive phases, positive = export
+constexpr uint32_t PowerL1 = 0;       // i16 W, positive = export
+constexpr uint32_t PowerL2 = 2;
+constexpr uint32_t PowerL3 = 4;
 constexpr uint32_t Temp = 6;          // i16, 0.1 degC
 constexpr uint32_t Errors = 10;       // u16 error and status bits
 constexpr uint32_t PowerSum = 22;     // i16 W

@@ -132,7 +132,8 @@ void TSimRegulator::StepOutputs(const std::array<double, 3>& AEstimate)
             continue;
         forced[n] = true;
         o.PowerW = blocked(n) ? 0 : p;
-        o.RelayOn = o.PowerW > 0;
+        // regulation starts afresh when the test or forced heating ends
+        o.RelayOn = false;
         o.OnHeld = o.OffHeld = 0;
         surplus[group(n)] -= o.PowerW;
     }
