@@ -89,15 +89,16 @@ std::vector<TVariableRecord> MakeRecords() {
     std::vector<TVariableRecord> records;
     records.reserve(MapItemCount);
     for (const TWideRow& r : WideRows)
-        records.push_back({r.Title, MakeAddress(r.Address, 0), r.DataType, r.Count, r.Format, r.Usage, r.MulDiv,
-                           r.Digits});
+        records.push_back(
+            {r.Title, MakeAddress(r.Address, 0), r.DataType, r.Count, r.Format, r.Usage, r.MulDiv, r.Digits});
     for (const TOutputRow& r : OutputRows)
         for (int output = 1; output <= MapOutputCount; ++output)
-            records.push_back({r.Titles[static_cast<size_t>(output - 1)],
-                               MakeAddress(OutputBlockStart + OutputBlockSize * static_cast<uint32_t>(output - 1) +
-                                               r.BlockOffset,
-                                           0),
-                               r.DataType, r.Count, r.Format, r.Usage, 1.0, 1});
+            records.push_back(
+                {r.Titles[static_cast<size_t>(output - 1)],
+                 MakeAddress(OutputBlockStart + OutputBlockSize * static_cast<uint32_t>(output - 1) +
+                                 r.BlockOffset,
+                             0),
+                 r.DataType, r.Count, r.Format, r.Usage, 1.0, 1});
     return records;
 }
 
@@ -108,8 +109,9 @@ const std::vector<TVariableRecord>& VariableMapRecords() {
     return Records;
 }
 
-int AddItem(TDataItemList& AList, const std::string& ATitle, const TAddress& AAddress, TItemDataType ADataType,
-            TItemUsage AUsage, double AMulDiv, int32_t ADigits, TItemFormat AFormat, int32_t ACount) {
+int AddItem(TDataItemList& AList, const std::string& ATitle, const TAddress& AAddress,
+            TItemDataType ADataType, TItemUsage AUsage, double AMulDiv, int32_t ADigits, TItemFormat AFormat,
+            int32_t ACount) {
     auto item = std::make_unique<TDataItem>(&AList);
     item->SetTitle(ATitle);
     item->SetAddress(AAddress);

@@ -31,8 +31,8 @@ template <size_t N> const char* NameAt(const std::array<const char*, N>& ATable,
 bool SameTextNoCase(const std::string& A, const char* B) {
     size_t n = 0;
     for (; B[n] != '\0'; ++n) {
-        if (n >= A.size() || std::tolower(static_cast<unsigned char>(A[n])) !=
-                                 std::tolower(static_cast<unsigned char>(B[n])))
+        if (n >= A.size() ||
+            std::tolower(static_cast<unsigned char>(A[n])) != std::tolower(static_cast<unsigned char>(B[n])))
             return false;
     }
     return n == A.size();
@@ -75,7 +75,9 @@ const TTypeInfo* InfoOf(TItemDataType ADataType) {
 
 } // namespace
 
-TAddress MakeAddress(uint32_t AValue, uint8_t AOffset) { return TAddress{AValue, AOffset}; }
+TAddress MakeAddress(uint32_t AValue, uint8_t AOffset) {
+    return TAddress{AValue, AOffset};
+}
 
 std::string AddressToText(const TAddress& AAddress, bool AIsBit) {
     char buf[32];
@@ -99,12 +101,24 @@ TAddress TextToAddress(const std::string& AText) {
     return MakeAddress(static_cast<uint32_t>(ReadPart(AText.substr(0, dot))), static_cast<uint8_t>(bit));
 }
 
-std::string UsageShortName(int AUsage) { return NameAt(UsageNames.Short, AUsage); }
-std::string UsageLongName(int AUsage) { return NameAt(UsageNames.Long, AUsage); }
-std::string DataTypeShortName(int ADataType) { return NameAt(DataTypeNames.Short, ADataType); }
-std::string DataTypeLongName(int ADataType) { return NameAt(DataTypeNames.Long, ADataType); }
-std::string FormatShortName(int AFormat) { return NameAt(FormatWords, AFormat); }
-std::string FormatLongName(int AFormat) { return NameAt(FormatWords, AFormat); }
+std::string UsageShortName(int AUsage) {
+    return NameAt(UsageNames.Short, AUsage);
+}
+std::string UsageLongName(int AUsage) {
+    return NameAt(UsageNames.Long, AUsage);
+}
+std::string DataTypeShortName(int ADataType) {
+    return NameAt(DataTypeNames.Short, ADataType);
+}
+std::string DataTypeLongName(int ADataType) {
+    return NameAt(DataTypeNames.Long, ADataType);
+}
+std::string FormatShortName(int AFormat) {
+    return NameAt(FormatWords, AFormat);
+}
+std::string FormatLongName(int AFormat) {
+    return NameAt(FormatWords, AFormat);
+}
 
 TItemUsage UsageFromName(const std::string& AName) {
     return static_cast<TItemUsage>(IndexOfName(UsageNames.Long, AName));
@@ -141,7 +155,9 @@ int64_t DataTypeIntMax(TItemDataType ADataType) {
     return (ADataType == idtF32 || ADataType == idtF64) ? 0 : static_cast<int64_t>(DataTypeMax(ADataType));
 }
 
-bool IsIntegerType(TItemDataType ADataType) { return ADataType >= idtI8 && ADataType <= idtU32; }
+bool IsIntegerType(TItemDataType ADataType) {
+    return ADataType >= idtI8 && ADataType <= idtU32;
+}
 
 bool IsSignedIntegerType(TItemDataType ADataType) {
     return ADataType == idtI8 || ADataType == idtI16 || ADataType == idtI32;
@@ -179,5 +195,6 @@ void SetBit(uint8_t* AData, size_t ASize, uint8_t ABitOffset, bool AValue) {
     if (byte >= ASize)
         return;
     const auto mask = static_cast<uint8_t>(1u << (ABitOffset % 8u));
-    AData[byte] = AValue ? static_cast<uint8_t>(AData[byte] | mask) : static_cast<uint8_t>(AData[byte] & ~mask);
+    AData[byte] =
+        AValue ? static_cast<uint8_t>(AData[byte] | mask) : static_cast<uint8_t>(AData[byte] & ~mask);
 }

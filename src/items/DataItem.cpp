@@ -13,14 +13,15 @@
 namespace {
 
 uint32_t MakeColor(uint8_t ARed, uint8_t AGreen, uint8_t ABlue) {
-    return static_cast<uint32_t>(ARed) | static_cast<uint32_t>(AGreen) << 8 | static_cast<uint32_t>(ABlue) << 16;
+    return static_cast<uint32_t>(ARed) | static_cast<uint32_t>(AGreen) << 8 |
+           static_cast<uint32_t>(ABlue) << 16;
 }
 
 uint32_t RandomItemColor() {
     static const std::array<uint32_t, 11> Colors{
-        MakeColor(128, 0, 0), MakeColor(0, 128, 0),   MakeColor(128, 128, 0), MakeColor(0, 0, 128),
+        MakeColor(128, 0, 0),   MakeColor(0, 128, 0),   MakeColor(128, 128, 0), MakeColor(0, 0, 128),
         MakeColor(128, 0, 128), MakeColor(0, 128, 128), MakeColor(255, 0, 0),   MakeColor(0, 255, 0),
-        MakeColor(0, 0, 255), MakeColor(255, 0, 255), MakeColor(0, 255, 255)};
+        MakeColor(0, 0, 255),   MakeColor(255, 0, 255), MakeColor(0, 255, 255)};
     thread_local std::minstd_rand engine{std::random_device{}()};
     return Colors[std::uniform_int_distribution<size_t>(0, Colors.size() - 1)(engine)];
 }
@@ -67,48 +68,86 @@ template <typename T> void TDataItem::SetAndNotify(T& AField, const T& AValue) {
 
 // --- layout and attributes ---
 
-void TDataItem::SetAddress(const TAddress& AValue) { SetAndValidate(FAddress, AValue); }
+void TDataItem::SetAddress(const TAddress& AValue) {
+    SetAndValidate(FAddress, AValue);
+}
 
-std::string TDataItem::AddressAsText() const { return AddressToText(FAddress, IsBitItem()); }
+std::string TDataItem::AddressAsText() const {
+    return AddressToText(FAddress, IsBitItem());
+}
 
-void TDataItem::SetAddressAsText(const std::string& AText) { SetAddress(TextToAddress(AText)); }
+void TDataItem::SetAddressAsText(const std::string& AText) {
+    SetAddress(TextToAddress(AText));
+}
 
-void TDataItem::SetAddrOffset(int32_t AValue) { SetAndValidate(FAddrOffset, AValue); }
+void TDataItem::SetAddrOffset(int32_t AValue) {
+    SetAndValidate(FAddrOffset, AValue);
+}
 
-std::string TDataItem::AddrOffsetAsText() const { return std::to_string(FAddrOffset); }
+std::string TDataItem::AddrOffsetAsText() const {
+    return std::to_string(FAddrOffset);
+}
 
-void TDataItem::SetAddrOffsetAsText(const std::string& AText) { SetAddrOffset(IntOrCurrent(AText, FAddrOffset)); }
+void TDataItem::SetAddrOffsetAsText(const std::string& AText) {
+    SetAddrOffset(IntOrCurrent(AText, FAddrOffset));
+}
 
-uint32_t TDataItem::EffectiveAddress() const { return FAddress.Value + static_cast<uint32_t>(FAddrOffset); }
+uint32_t TDataItem::EffectiveAddress() const {
+    return FAddress.Value + static_cast<uint32_t>(FAddrOffset);
+}
 
-void TDataItem::SetColor(uint32_t AValue) { SetAndNotify(FColor, AValue); }
+void TDataItem::SetColor(uint32_t AValue) {
+    SetAndNotify(FColor, AValue);
+}
 
 void TDataItem::SetCount(int32_t AValue) {
     const int32_t count = std::clamp(AValue, 0, MaxItemCount);
     SetAndValidate(FCount, count);
 }
 
-std::string TDataItem::CountAsText() const { return std::to_string(FCount); }
+std::string TDataItem::CountAsText() const {
+    return std::to_string(FCount);
+}
 
-void TDataItem::SetCountAsText(const std::string& AText) { SetCount(IntOrCurrent(AText, FCount)); }
+void TDataItem::SetCountAsText(const std::string& AText) {
+    SetCount(IntOrCurrent(AText, FCount));
+}
 
-void TDataItem::SetDigits(int32_t AValue) { SetAndValidate(FDigits, AValue); }
+void TDataItem::SetDigits(int32_t AValue) {
+    SetAndValidate(FDigits, AValue);
+}
 
-std::string TDataItem::DigitsAsText() const { return std::to_string(FDigits); }
+std::string TDataItem::DigitsAsText() const {
+    return std::to_string(FDigits);
+}
 
-void TDataItem::SetDigitsAsText(const std::string& AText) { SetDigits(IntOrCurrent(AText, FDigits)); }
+void TDataItem::SetDigitsAsText(const std::string& AText) {
+    SetDigits(IntOrCurrent(AText, FDigits));
+}
 
-void TDataItem::SetDataType(TItemDataType AValue) { SetAndValidate(FDataType, AValue); }
+void TDataItem::SetDataType(TItemDataType AValue) {
+    SetAndValidate(FDataType, AValue);
+}
 
-std::string TDataItem::DataTypeAsText() const { return DataTypeShortName(FDataType); }
+std::string TDataItem::DataTypeAsText() const {
+    return DataTypeShortName(FDataType);
+}
 
-std::string TDataItem::DataTypeAsTextNL() const { return DataTypeLongName(FDataType); }
+std::string TDataItem::DataTypeAsTextNL() const {
+    return DataTypeLongName(FDataType);
+}
 
-void TDataItem::SetDataTypeAsTextNL(const std::string& AText) { SetDataType(DataTypeFromName(AText)); }
+void TDataItem::SetDataTypeAsTextNL(const std::string& AText) {
+    SetDataType(DataTypeFromName(AText));
+}
 
-int TDataItem::DataTypeCount() const { return FUsage == iuCaption ? 0 : ItemDataTypeCount; }
+int TDataItem::DataTypeCount() const {
+    return FUsage == iuCaption ? 0 : ItemDataTypeCount;
+}
 
-int TDataItem::DataTypeIndex() const { return FUsage == iuCaption ? 0 : static_cast<int>(FDataType); }
+int TDataItem::DataTypeIndex() const {
+    return FUsage == iuCaption ? 0 : static_cast<int>(FDataType);
+}
 
 void TDataItem::SetDataTypeIndex(int AIndex) {
     if (FUsage != iuCaption)
@@ -119,25 +158,36 @@ std::string TDataItem::GetDataTypeName(int AIndex) const {
     return FUsage == iuCaption ? std::string() : DataTypeShortName(AIndex);
 }
 
-void TDataItem::SetFormat(TItemFormat AValue) { SetAndValidate(FFormat, AValue); }
+void TDataItem::SetFormat(TItemFormat AValue) {
+    SetAndValidate(FFormat, AValue);
+}
 
-std::string TDataItem::FormatAsText() const { return FormatShortName(FFormat); }
+std::string TDataItem::FormatAsText() const {
+    return FormatShortName(FFormat);
+}
 
-std::string TDataItem::FormatAsTextNL() const { return FormatLongName(FFormat); }
+std::string TDataItem::FormatAsTextNL() const {
+    return FormatLongName(FFormat);
+}
 
-void TDataItem::SetFormatAsTextNL(const std::string& AText) { SetFormat(FormatFromName(AText)); }
+void TDataItem::SetFormatAsTextNL(const std::string& AText) {
+    SetFormat(FormatFromName(AText));
+}
 
 int TDataItem::FormatCount() const {
     return FUsage == iuCaption ? 0 : LastFormat(FDataType) - FirstFormat(FDataType) + 1;
 }
 
-int TDataItem::FormatIndex() const { return FUsage == iuCaption ? 0 : FFormat - FirstFormat(FDataType); }
+int TDataItem::FormatIndex() const {
+    return FUsage == iuCaption ? 0 : FFormat - FirstFormat(FDataType);
+}
 
 void TDataItem::SetFormatIndex(int AIndex) {
     if (FUsage == iuCaption)
         return;
     const int first = FirstFormat(FDataType);
-    SetFormat(static_cast<TItemFormat>(std::clamp(first + AIndex, first, static_cast<int>(LastFormat(FDataType)))));
+    SetFormat(
+        static_cast<TItemFormat>(std::clamp(first + AIndex, first, static_cast<int>(LastFormat(FDataType)))));
 }
 
 std::string TDataItem::GetFormatName(int AIndex) const {
@@ -147,23 +197,37 @@ std::string TDataItem::GetFormatName(int AIndex) const {
     return FormatShortName(std::clamp(first + AIndex, first, static_cast<int>(LastFormat(FDataType))));
 }
 
-void TDataItem::SetUsage(TItemUsage AValue) { SetAndValidate(FUsage, AValue); }
+void TDataItem::SetUsage(TItemUsage AValue) {
+    SetAndValidate(FUsage, AValue);
+}
 
-std::string TDataItem::UsageAsText() const { return UsageShortName(FUsage); }
+std::string TDataItem::UsageAsText() const {
+    return UsageShortName(FUsage);
+}
 
-std::string TDataItem::UsageAsTextNL() const { return UsageLongName(FUsage); }
+std::string TDataItem::UsageAsTextNL() const {
+    return UsageLongName(FUsage);
+}
 
-void TDataItem::SetUsageAsTextNL(const std::string& AText) { SetUsage(UsageFromName(AText)); }
+void TDataItem::SetUsageAsTextNL(const std::string& AText) {
+    SetUsage(UsageFromName(AText));
+}
 
-int TDataItem::UsageCount() const { return ItemUsageCount; }
+int TDataItem::UsageCount() const {
+    return ItemUsageCount;
+}
 
-int TDataItem::UsageIndex() const { return static_cast<int>(FUsage); }
+int TDataItem::UsageIndex() const {
+    return static_cast<int>(FUsage);
+}
 
 void TDataItem::SetUsageIndex(int AIndex) {
     SetUsage(static_cast<TItemUsage>(std::clamp(AIndex, 0, ItemUsageCount - 1)));
 }
 
-std::string TDataItem::GetUsageName(int AIndex) const { return UsageShortName(AIndex); }
+std::string TDataItem::GetUsageName(int AIndex) const {
+    return UsageShortName(AIndex);
+}
 
 void TDataItem::SetMaximum(double AValue) {
     if (!std::isnan(AValue))
@@ -175,14 +239,18 @@ void TDataItem::SetMinimum(double AValue) {
         SetAndValidate(FMinimum, AValue);
 }
 
-std::string TDataItem::MaximumAsText() const { return FFormat == ifAscii ? "-" : ValueToText(FMaximum); }
+std::string TDataItem::MaximumAsText() const {
+    return FFormat == ifAscii ? "-" : ValueToText(FMaximum);
+}
 
 void TDataItem::SetMaximumAsText(const std::string& AText) {
     if (FFormat != ifAscii)
         SetMaximum(TextToValue(AText));
 }
 
-std::string TDataItem::MinimumAsText() const { return FFormat == ifAscii ? "-" : ValueToText(FMinimum); }
+std::string TDataItem::MinimumAsText() const {
+    return FFormat == ifAscii ? "-" : ValueToText(FMinimum);
+}
 
 void TDataItem::SetMinimumAsText(const std::string& AText) {
     if (FFormat != ifAscii)
@@ -219,7 +287,9 @@ void TDataItem::SetOffsetAsText(const std::string& AText) {
         SetOffset(v);
 }
 
-bool TDataItem::ReCalc() const { return !(std::fabs(FMulDiv - 1.0) <= 0.00005 && std::fabs(FOffset) <= 0.00005); }
+bool TDataItem::ReCalc() const {
+    return !(std::fabs(FMulDiv - 1.0) <= 0.00005 && std::fabs(FOffset) <= 0.00005);
+}
 
 void TDataItem::SetScale(double AValue) {
     if (AValue == 0.0 || AValue == FScale || std::isnan(AValue))
@@ -229,28 +299,44 @@ void TDataItem::SetScale(double AValue) {
     DoAttribChanged();
 }
 
-void TDataItem::SetTitle(const std::string& AValue) { SetAndNotify(FTitle, AValue); }
+void TDataItem::SetTitle(const std::string& AValue) {
+    SetAndNotify(FTitle, AValue);
+}
 
-void TDataItem::SetUnits(const std::string& AValue) { SetAndNotify(FUnits, AValue); }
+void TDataItem::SetUnits(const std::string& AValue) {
+    SetAndNotify(FUnits, AValue);
+}
 
-void TDataItem::SetRetyped(bool AValue) { SetAndNotify(FRetyped, AValue); }
+void TDataItem::SetRetyped(bool AValue) {
+    SetAndNotify(FRetyped, AValue);
+}
 
-void TDataItem::SetVarName(const std::string& AValue) { SetAndValidate(FVarName, AValue); }
+void TDataItem::SetVarName(const std::string& AValue) {
+    SetAndValidate(FVarName, AValue);
+}
 
-void TDataItem::SetVisible(bool AValue) { SetAndValidate(FVisible, AValue); }
+void TDataItem::SetVisible(bool AValue) {
+    SetAndValidate(FVisible, AValue);
+}
 
-TProject* TDataItem::Project() const { return FList ? FList->Project() : nullptr; }
+TProject* TDataItem::Project() const {
+    return FList ? FList->Project() : nullptr;
+}
 
 // --- values ---
 
-int TDataItem::ValueSize() const { return ElementSize() * FCount; }
+int TDataItem::ValueSize() const {
+    return ElementSize() * FCount;
+}
 
 int TDataItem::ValueArrayCount() const {
     const int size = ValueSize();
     return size > 0 ? static_cast<int>(FValues.size()) / size : 0;
 }
 
-double TDataItem::GetValue(int AIndex) const { return DataToValue(FValues, AIndex); }
+double TDataItem::GetValue(int AIndex) const {
+    return DataToValue(FValues, AIndex);
+}
 
 void TDataItem::SetValue(int AIndex, double AValue) {
     if (GetValue(AIndex) == AValue && !FForceUpdate)
@@ -263,9 +349,13 @@ void TDataItem::SetValue(int AIndex, double AValue) {
         DoValueUpdate(false, UpdateMinMax());
 }
 
-std::string TDataItem::GetValueAsText(int AIndex) const { return ValueToText(GetValue(AIndex)); }
+std::string TDataItem::GetValueAsText(int AIndex) const {
+    return ValueToText(GetValue(AIndex));
+}
 
-void TDataItem::SetValueAsText(int AIndex, const std::string& AText) { SetValue(AIndex, TextToValue(AText)); }
+void TDataItem::SetValueAsText(int AIndex, const std::string& AText) {
+    SetValue(AIndex, TextToValue(AText));
+}
 
 void TDataItem::WriteValue(int AIndex, double AValue) {
     if (GetValue(AIndex) == AValue)
@@ -279,7 +369,9 @@ void TDataItem::WriteValue(int AIndex, double AValue) {
     // until the value comes back with a delivery; without a project nothing is sent.
 }
 
-void TDataItem::WriteValueAsText(int AIndex, const std::string& AText) { WriteValue(AIndex, TextToValue(AText)); }
+void TDataItem::WriteValueAsText(int AIndex, const std::string& AText) {
+    WriteValue(AIndex, TextToValue(AText));
+}
 
 TDynBytes TDataItem::GetValueData(int AIndex) const {
     if (AIndex < 0 || AIndex >= ValueArrayCount())

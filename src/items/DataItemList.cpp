@@ -9,7 +9,8 @@ TDataItemList::~TDataItemList() {
 int TDataItemList::Add(std::unique_ptr<TDataItem> AItem) {
     if (!AItem)
         return -1;
-    AItem->OnUpdate = [this](TDataItem* ASender, bool AAttribChanged, bool AValueUpdated, bool AMinMaxUpdated) {
+    AItem->OnUpdate = [this](TDataItem* ASender, bool AAttribChanged, bool AValueUpdated,
+                             bool AMinMaxUpdated) {
         DoItemUpdate(ASender, AAttribChanged, AValueUpdated, AMinMaxUpdated);
     };
     FItems.push_back(std::move(AItem));

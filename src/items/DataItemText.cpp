@@ -25,7 +25,8 @@ std::string DigitsOf(uint64_t AValue, int ADigits, int ABitsPerDigit) {
 }
 
 std::string OctalText(int64_t AValue) {
-    uint64_t magnitude = AValue < 0 ? uint64_t{0} - static_cast<uint64_t>(AValue) : static_cast<uint64_t>(AValue);
+    uint64_t magnitude =
+        AValue < 0 ? uint64_t{0} - static_cast<uint64_t>(AValue) : static_cast<uint64_t>(AValue);
     std::string digits;
     do {
         digits.insert(digits.begin(), static_cast<char>('0' + (magnitude & 7)));
@@ -39,7 +40,8 @@ std::string OctalText(int64_t AValue) {
 std::string TDataItem::NormalizeDecimal(const std::string& AText) const {
     std::string text = AText;
     const char separator = DefaultFormatSettings().DecimalSeparator;
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '.' || c == ','; }, separator);
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '.' || c == ','; }, separator);
     return text;
 }
 
@@ -50,7 +52,9 @@ std::string TDataItem::FloatValueToText(int APrecision, double ARaw) const {
                         : FormatFloatGeneral(shown, APrecision, separator);
 }
 
-std::string TDataItem::IntValueToText(int64_t ARaw) const { return std::to_string(ARaw); }
+std::string TDataItem::IntValueToText(int64_t ARaw) const {
+    return std::to_string(ARaw);
+}
 
 // With MulDiv 0 every raw value shows as Offset, so no raw value answers a text; it reads as
 // raw 0 rather than dividing by zero. Results beyond the double range are limited to it.

@@ -4,6 +4,10 @@ namespace {
 TFormatSettings GFormatSettings;
 }
 
-const TFormatSettings& DefaultFormatSettings() { return GFormatSettings; }
+const TFormatSettings& DefaultFormatSettings() {
+    return GFormatSettings;
+}
 
-void SetDefaultFormatSettings(const TFormatSettings& ASettings) { GFormatSettings = ASettings; }
+void SetDefaultFormatSettings(const TFormatSettings& ASettings) {
+    GFormatSettings = ASettings;
+}

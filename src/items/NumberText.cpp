@@ -8,7 +8,9 @@
 
 namespace {
 
-bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
+bool IsBlank(char C) {
+    return C == ' ' || C == '\t' || C == '\r' || C == '\n';
+}
 
 int HexDigitValue(char C) {
     if (C >= '0' && C <= '9')
@@ -136,8 +138,9 @@ bool TryTextToFloat(const std::string& AText, char ADecimalSeparator, double& AV
         if (lend != last)
             return false;
         if (lec == std::errc()) {
-            v = std::fabs(lv) > std::numeric_limits<double>::max() ? (negative ? -1 : 1) * std::numeric_limits<double>::max()
-                                                                     : static_cast<double>(lv);
+            v = std::fabs(lv) > std::numeric_limits<double>::max()
+                    ? (negative ? -1 : 1) * std::numeric_limits<double>::max()
+                    : static_cast<double>(lv);
         } else {
             // Beyond even the extended range: an exponent sign decides overflow or underflow.
             const size_t epos = t.find_first_of("eE");
@@ -165,7 +168,8 @@ std::string FormatFloatFixed(long double AValue, int ADigits, char ADecimalSepar
         DecimalDigits(AValue, 18, digits, exp);
         const int count = exp + 1 + decimals; // digits at or above 10^-decimals
         if (count >= 0) {
-            kept = digits.substr(0, static_cast<size_t>(std::min<int>(count, static_cast<int>(digits.size()))));
+            kept =
+                digits.substr(0, static_cast<size_t>(std::min<int>(count, static_cast<int>(digits.size()))));
             if (count > static_cast<int>(digits.size()))
                 kept.append(static_cast<size_t>(count) - digits.size(), '0');
             if (count < static_cast<int>(digits.size()) && digits[static_cast<size_t>(count)] >= '5') {

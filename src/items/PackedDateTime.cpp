@@ -8,7 +8,9 @@
 
 namespace {
 
-bool IsLeapYear(int AYear) { return (AYear % 4 == 0 && AYear % 100 != 0) || AYear % 400 == 0; }
+bool IsLeapYear(int AYear) {
+    return (AYear % 4 == 0 && AYear % 100 != 0) || AYear % 400 == 0;
+}
 
 std::string TwoDigits(int AValue) {
     char buf[16];
@@ -22,7 +24,8 @@ bool SplitNumbers(const std::string& AText, char ASeparator, std::vector<int>& A
     size_t start = 0;
     while (true) {
         const size_t sep = AText.find(ASeparator, start);
-        const std::string part = TrimBlanks(AText.substr(start, sep == std::string::npos ? sep : sep - start));
+        const std::string part =
+            TrimBlanks(AText.substr(start, sep == std::string::npos ? sep : sep - start));
         int64_t v = 0;
         if (part.empty() || part[0] == '-' || part[0] == '+' || !TryTextToInt64(part, v) || v > 9999)
             return false;
@@ -37,7 +40,8 @@ int ReadPartOrZero(const std::string& AText, size_t APos, size_t ALength) {
     if (APos >= AText.size())
         return 0;
     int64_t v = 0;
-    return TryTextToInt64(AText.substr(APos, ALength), v) ? static_cast<int>(std::clamp<int64_t>(v, 0, 59)) : 0;
+    return TryTextToInt64(AText.substr(APos, ALength), v) ? static_cast<int>(std::clamp<int64_t>(v, 0, 59))
+                                                          : 0;
 }
 
 } // namespace
@@ -65,7 +69,8 @@ uint32_t PackDateTime(const TDateTimeFields& AFields) {
     const int month = std::clamp(AFields.Month, 1, 12);
     const int day = std::clamp(AFields.Day, 1, DaysInMonth(year, month));
     return static_cast<uint32_t>(year - 2000) << 26 | static_cast<uint32_t>(month - 1) << 22 |
-           static_cast<uint32_t>(day - 1) << 17 | static_cast<uint32_t>(std::clamp(AFields.Hour, 0, 23)) << 12 |
+           static_cast<uint32_t>(day - 1) << 17 |
+           static_cast<uint32_t>(std::clamp(AFields.Hour, 0, 23)) << 12 |
            static_cast<uint32_t>(std::clamp(AFields.Minute, 0, 59)) << 6 |
            static_cast<uint32_t>(std::clamp(AFields.Second, 0, 59));
 }

@@ -24,12 +24,24 @@ TEST_F(VariableMap, HundredItemsInTableOrder) {
         const char* Title;
     };
     const TCase cases[] = {
-        {FIndFWType, "FWType"},           {FIndPowerL1, "PowerL1"},       {FIndTempFAN, "TempFan"},
-        {FIndPowerOffset, "CalOfs1"},     {FIndRegSetup, "SumAllPhases"}, {FIndTimeSync, "TimeSync"},
-        {FIndTimeSyncSet, "TimeSyncSet"}, {FIndReset, "Reset"},           {FIndFunc1, "Func1"},
-        {FIndFunc4, "Func4"},             {FIndFullPower3, "Relais1FullPower"}, {FIndActPower2, "PowerTriac2"},
-        {FIndEnergyLimit4, "Relais2Limit"}, {FIndActEnergy1, "Triac1Energy"}, {FIndTimeOn2, "Time2On"},
-        {FIndTimeOff3, "Time3"},          {FIndName4, "Name4"},           {FIndTDTimeOn1, "TDTimeOn1"},
+        {FIndFWType, "FWType"},
+        {FIndPowerL1, "PowerL1"},
+        {FIndTempFAN, "TempFan"},
+        {FIndPowerOffset, "CalOfs1"},
+        {FIndRegSetup, "SumAllPhases"},
+        {FIndTimeSync, "TimeSync"},
+        {FIndTimeSyncSet, "TimeSyncSet"},
+        {FIndReset, "Reset"},
+        {FIndFunc1, "Func1"},
+        {FIndFunc4, "Func4"},
+        {FIndFullPower3, "Relais1FullPower"},
+        {FIndActPower2, "PowerTriac2"},
+        {FIndEnergyLimit4, "Relais2Limit"},
+        {FIndActEnergy1, "Triac1Energy"},
+        {FIndTimeOn2, "Time2On"},
+        {FIndTimeOff3, "Time3"},
+        {FIndName4, "Name4"},
+        {FIndTDTimeOn1, "TDTimeOn1"},
         {FIndTD4, "TD4"},
     };
     for (const TCase& c : cases)
@@ -53,22 +65,14 @@ TEST_F(VariableMap, AddressesTypesAndUsage) {
         TItemUsage Usage;
     };
     const TCase cases[] = {
-        {FIndFWType, 153, idtU8, 2, ifAscii, iuValue},
-        {FIndFWVersion, 158, idtU8, 2, ifAscii, iuValue},
-        {FIndPowerSum, 22, idtI16, 1, ifDec, iuValue},
-        {FIndTime, 26, idtU32, 1, ifDec, iuValue},
-        {FIndTimeSet, 216, idtU32, 1, ifDec, iuParam},
-        {FIndTimeSync, 175, idtU8, 1, ifDec, iuValue},
-        {FIndTimeSyncSet, 175, idtU8, 1, ifDec, iuParam},
-        {FIndTDResetTime, 188, idtU16, 1, ifDec, iuParam},
-        {FIndFunc1, 224, idtU8, 1, ifDec, iuParam},
-        {FIndTest2, 307, idtU8, 1, ifDec, iuValue},
-        {FIndPower4, 472, idtI16, 1, ifDec, iuParam},
-        {FIndActEnergy3, 400, idtI32, 1, ifDec, iuValue},
-        {FIndName4, 528, idtU8, 8, ifAscii, iuParam},
-        {FIndTDTimeOn2, 376, idtU16, 1, ifDec, iuParam},
-        {FIndTDTime4, 540, idtU8, 1, ifDec, iuParam},
-        {FIndTD4, 468, idtU8, 1, ifDec, iuValue},
+        {FIndFWType, 153, idtU8, 2, ifAscii, iuValue},    {FIndFWVersion, 158, idtU8, 2, ifAscii, iuValue},
+        {FIndPowerSum, 22, idtI16, 1, ifDec, iuValue},    {FIndTime, 26, idtU32, 1, ifDec, iuValue},
+        {FIndTimeSet, 216, idtU32, 1, ifDec, iuParam},    {FIndTimeSync, 175, idtU8, 1, ifDec, iuValue},
+        {FIndTimeSyncSet, 175, idtU8, 1, ifDec, iuParam}, {FIndTDResetTime, 188, idtU16, 1, ifDec, iuParam},
+        {FIndFunc1, 224, idtU8, 1, ifDec, iuParam},       {FIndTest2, 307, idtU8, 1, ifDec, iuValue},
+        {FIndPower4, 472, idtI16, 1, ifDec, iuParam},     {FIndActEnergy3, 400, idtI32, 1, ifDec, iuValue},
+        {FIndName4, 528, idtU8, 8, ifAscii, iuParam},     {FIndTDTimeOn2, 376, idtU16, 1, ifDec, iuParam},
+        {FIndTDTime4, 540, idtU8, 1, ifDec, iuParam},     {FIndTD4, 468, idtU8, 1, ifDec, iuValue},
     };
     for (const TCase& c : cases) {
         const TDataItem& item = Item(c.Index);
@@ -86,10 +90,13 @@ TEST_F(VariableMap, AddressesTypesAndUsage) {
 TEST_F(VariableMap, OnlyTheClockSyncItemsShareBytes) {
     for (int a = 0; a < FList.Count(); ++a) {
         for (int b = a + 1; b < FList.Count(); ++b) {
-            const uint32_t a0 = Item(a).EffectiveAddress(), a1 = a0 + static_cast<uint32_t>(Item(a).ValueSize());
-            const uint32_t b0 = Item(b).EffectiveAddress(), b1 = b0 + static_cast<uint32_t>(Item(b).ValueSize());
+            const uint32_t a0 = Item(a).EffectiveAddress(),
+                           a1 = a0 + static_cast<uint32_t>(Item(a).ValueSize());
+            const uint32_t b0 = Item(b).EffectiveAddress(),
+                           b1 = b0 + static_cast<uint32_t>(Item(b).ValueSize());
             const bool overlap = a0 < b1 && b0 < a1;
-            EXPECT_EQ(overlap, a == FIndTimeSync && b == FIndTimeSyncSet) << Item(a).Title() << " " << Item(b).Title();
+            EXPECT_EQ(overlap, a == FIndTimeSync && b == FIndTimeSyncSet)
+                << Item(a).Title() << " " << Item(b).Title();
         }
     }
 }

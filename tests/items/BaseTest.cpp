@@ -10,11 +10,8 @@ TEST(Address, TextForms) {
         const char* Text;
     };
     const TCase cases[] = {
-        {162, 32, false, "0x0000A2"},
-        {162, 5, true, "0x0000A2.5"},
-        {0, 0, true, "0x000000.0"},
-        {0xABCDEF, 32, false, "0xABCDEF"},
-        {0x12345678, 32, false, "0x345678"}, // only the low six digits
+        {162, 32, false, "0x0000A2"},      {162, 5, true, "0x0000A2.5"},        {0, 0, true, "0x000000.0"},
+        {0xABCDEF, 32, false, "0xABCDEF"}, {0x12345678, 32, false, "0x345678"}, // only the low six digits
     };
     for (const TCase& c : cases)
         EXPECT_EQ(AddressToText(MakeAddress(c.Value, c.Offset), c.IsBit), c.Text) << c.Text;
@@ -27,10 +24,20 @@ TEST(Address, ReadsTextWithFallbacks) {
         uint8_t Offset;
     };
     const TCase cases[] = {
-        {"0x0000A2", 162, 32},    {"0x0000A2.5", 162, 5},   {"0x0000A2.40", 162, 31}, {"162", 162, 32},
-        {"$A2.3", 162, 3},        {"0xa2.0x1F", 162, 31},   {"abc", 0, 32},           {"", 0, 32},
-        {"162.x", 162, 0},        {"zz.7", 0, 7},           {"-5", 0, 32},            {"99999999999", 0xFFFFFFFF, 32},
-        {"162.-3", 162, 0},       {" 17 ", 17, 32},
+        {"0x0000A2", 162, 32},
+        {"0x0000A2.5", 162, 5},
+        {"0x0000A2.40", 162, 31},
+        {"162", 162, 32},
+        {"$A2.3", 162, 3},
+        {"0xa2.0x1F", 162, 31},
+        {"abc", 0, 32},
+        {"", 0, 32},
+        {"162.x", 162, 0},
+        {"zz.7", 0, 7},
+        {"-5", 0, 32},
+        {"99999999999", 0xFFFFFFFF, 32},
+        {"162.-3", 162, 0},
+        {" 17 ", 17, 32},
     };
     for (const TCase& c : cases) {
         const TAddress a = TextToAddress(c.Text);

@@ -7,7 +7,9 @@
 
 namespace {
 
-TDynBytes Bytes(std::initializer_list<uint8_t> AList) { return TDynBytes(AList); }
+TDynBytes Bytes(std::initializer_list<uint8_t> AList) {
+    return TDynBytes(AList);
+}
 
 } // namespace
 

@@ -34,8 +34,8 @@ std::string WithSeparator(std::string AText, char ASeparator) {
 }
 
 // Packed date and time fields.
-uint32_t Packed(uint32_t AYearBits, uint32_t AMonthBits, uint32_t ADayBits, uint32_t AHour = 0, uint32_t AMinute = 0,
-                uint32_t ASecond = 0) {
+uint32_t Packed(uint32_t AYearBits, uint32_t AMonthBits, uint32_t ADayBits, uint32_t AHour = 0,
+                uint32_t AMinute = 0, uint32_t ASecond = 0) {
     return AYearBits << 26 | AMonthBits << 22 | ADayBits << 17 | AHour << 12 | AMinute << 6 | ASecond;
 }
 
@@ -91,8 +91,8 @@ TEST(DataItemText, ValueToTextInBothDecimalLocales) {
             TDataItem item(nullptr);
             Configure(item, c.Setup);
             EXPECT_EQ(item.ValueToText(c.Raw), WithSeparator(c.Text, separator))
-                << DataTypeShortName(c.Setup.Type) << "/" << FormatShortName(c.Setup.Format) << " raw " << c.Raw
-                << " separator " << separator;
+                << DataTypeShortName(c.Setup.Type) << "/" << FormatShortName(c.Setup.Format) << " raw "
+                << c.Raw << " separator " << separator;
         }
     }
 }
@@ -171,7 +171,8 @@ TEST(DataItemText, TextToValueReadersAndLimits) {
         TDataItem item(nullptr);
         Configure(item, c.Setup);
         EXPECT_EQ(item.TextToValue(c.Text), c.Raw)
-            << DataTypeShortName(c.Setup.Type) << "/" << FormatShortName(c.Setup.Format) << " \"" << c.Text << "\"";
+            << DataTypeShortName(c.Setup.Type) << "/" << FormatShortName(c.Setup.Format) << " \"" << c.Text
+            << "\"";
     }
 }
 
@@ -182,9 +183,12 @@ TEST(DataItemText, TextRoundTripsThroughStoredBytes) {
         const char* Text;
     };
     const TCase cases[] = {
-        {{idtI16, ifHex}, "0x8000"},  {{idtU32, ifBin}, "00000000000000000000000000000101b"},
-        {{idtI32, ifOct}, "-0777"},   {{idtU32, ifAscii}, "ab\x01z"},
-        {{idtF32, ifDec}, "-1.25E-7"}, {{idtF64, ifDec}, "3.14159265358979"},
+        {{idtI16, ifHex}, "0x8000"},
+        {{idtU32, ifBin}, "00000000000000000000000000000101b"},
+        {{idtI32, ifOct}, "-0777"},
+        {{idtU32, ifAscii}, "ab\x01z"},
+        {{idtF32, ifDec}, "-1.25E-7"},
+        {{idtF64, ifDec}, "3.14159265358979"},
         {{idtI16, ifDec, 1, 0.1, 0, 1}, "-12.3"},
     };
     for (const TCase& c : cases) {
@@ -247,7 +251,8 @@ TEST(DataItemText, DatesFollowTheRegionalOrder) {
         char Separator;
         const char* Text;
     };
-    const TCase cases[] = {{doMDY, '-', "12-13-2026"}, {doYMD, '.', "2026.12.13"}, {doDMY, '.', "13.12.2026"}};
+    const TCase cases[] = {
+        {doMDY, '-', "12-13-2026"}, {doYMD, '.', "2026.12.13"}, {doDMY, '.', "13.12.2026"}};
     for (const TCase& c : cases) {
         TScopedFormatSettings settings(',', c.Order, c.Separator);
         TDataItem item(nullptr);
@@ -262,10 +267,38 @@ TEST(DataItemText, DatesFollowTheRegionalOrder) {
 // values: nothing throws, stored values stay finite and within the type.
 TEST(DataItemText, HostileInputNeverBreaksAConversion) {
     TScopedFormatSettings settings(',');
-    const std::string texts[] = {"", "-", "+", "+-1", "e", ".", ",", "1e999", "-1e999", "nan", "inf", "-inf",
-                                 "0x", "$", "x", "h", "b", "::", "1:", ":1:", "//", "1/1", "1/1/1/1",
-                                 std::string(400, '9'), std::string(400, '7'), "-" + std::string(400, '1'),
-                                 std::string("\0\xff\xfe", 3), "1,2,3", "1..2", "0x-1", "- 5", "5 5"};
+    const std::string texts[] = {"",
+                                 "-",
+                                 "+",
+                                 "+-1",
+                                 "e",
+                                 ".",
+                                 ",",
+                                 "1e999",
+                                 "-1e999",
+                                 "nan",
+                                 "inf",
+                                 "-inf",
+                                 "0x",
+                                 "$",
+                                 "x",
+                                 "h",
+                                 "b",
+                                 "::",
+                                 "1:",
+                                 ":1:",
+                                 "//",
+                                 "1/1",
+                                 "1/1/1/1",
+                                 std::string(400, '9'),
+                                 std::string(400, '7'),
+                                 "-" + std::string(400, '1'),
+                                 std::string("\0\xff\xfe", 3),
+                                 "1,2,3",
+                                 "1..2",
+                                 "0x-1",
+                                 "- 5",
+                                 "5 5"};
     const double raws[] = {0, -1, 1e308, -1e308, INFINITY, -INFINITY, NAN, 4294967296.0, 0.5};
     for (int type = 0; type <= ItemDataTypeCount; ++type) {
         const auto t = static_cast<TItemDataType>(type);

@@ -11,8 +11,8 @@
 // Sets the process-wide regional formats for one test and restores them afterwards.
 class TScopedFormatSettings {
 public:
-    explicit TScopedFormatSettings(char ADecimalSeparator, TDateOrder AOrder = doDMY, char ADateSeparator = '.',
-                                   char ATimeSeparator = ':')
+    explicit TScopedFormatSettings(char ADecimalSeparator, TDateOrder AOrder = doDMY,
+                                   char ADateSeparator = '.', char ATimeSeparator = ':')
         : FSaved(DefaultFormatSettings()) {
         TFormatSettings s;
         s.DecimalSeparator = ADecimalSeparator;
