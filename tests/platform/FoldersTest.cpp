@@ -5,6 +5,8 @@
 #include <fstream>
 #include <optional>
 
+#include <unistd.h>
+
 #include "Folders.h"
 
 namespace fs = std::filesystem;

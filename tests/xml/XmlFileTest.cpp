@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "Xml.h"
 
 namespace fs = std::filesystem;
