@@ -7,6 +7,7 @@
 #include <map>
 
 #include "SimFtdiControl.h"
+#include "SimRegulatorDevice.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ struct TRegistry {
     std::mutex Lock; // guards every field below
     std::vector<std::shared_ptr<TSimDevice>> Devices;
     bool DefaultsTried = false;
-    TSimDeviceFactory Factory;
+    TSimDeviceFactory Factory = SimRegulatorDevices; // the simulated regulator unless replaced
     std::map<uintptr_t, TOpenHandle> Handles;
     uintptr_t NextHandle = 1;
     std::map<std::string, TFailure> Failures;
@@ -151,7 +152,7 @@ void SimFtdi_Reset() {
     TRegistry& R = Registry();
     std::lock_guard<std::mutex> lock(R.Lock);
     R.Devices.clear();
-    R.DefaultsTried = false;
+    R.DefaultsTried = true; // a reset registry holds only what is added to it
     R.Handles.clear();
     R.Failures.clear();
     R.Calls.clear();
@@ -186,6 +187,7 @@ void SimFtdi_SetDefaultFactory(TSimDeviceFactory AFactory) {
     TRegistry& R = Registry();
     std::lock_guard<std::mutex> lock(R.Lock);
     R.Factory = std::move(AFactory);
+    R.DefaultsTried = false;
 }
 
 void SimFtdi_FailCall(const std::string& AName, TSimFtStatus AStatus, int ATimes) {

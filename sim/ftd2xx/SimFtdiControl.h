@@ -84,7 +84,8 @@ private:
 
 using TSimDeviceFactory = std::function<std::vector<std::shared_ptr<TSimDevice>>()>;
 
-// Forgets every device, failure, call record and handle (open handles become invalid).
+// Forgets every device, failure, call record and handle (open handles become invalid); the
+// default devices are not supplied again unless a factory is set afterwards.
 SIMFTDI_API void SimFtdi_Reset();
 // Appends a device to the list the host enumerates.
 SIMFTDI_API void SimFtdi_AddDevice(std::shared_ptr<TSimDevice> ADevice);
@@ -93,7 +94,7 @@ SIMFTDI_API std::shared_ptr<TSimScriptedDevice> SimFtdi_AddScripted(const std::s
 // Removes the device at AIndex from the list (unplugged); open handles to it fail with ftIOError.
 SIMFTDI_API void SimFtdi_RemoveDevice(int AIndex);
 // Called once, at the first enumeration or open, when no device was added: supplies the default
-// devices (the simulator installs its regulator here; its own options come from TRELLION_SIM).
+// devices. Preset to the simulated regulator (options from TRELLION_SIM, see sim/README.md).
 SIMFTDI_API void SimFtdi_SetDefaultFactory(TSimDeviceFactory AFactory);
 // The next ATimes calls (-1 = all) of the entry point AName return AStatus without effect.
 SIMFTDI_API void SimFtdi_FailCall(const std::string& AName, TSimFtStatus AStatus, int ATimes = -1);
