@@ -182,19 +182,18 @@ int TDataItem::FormatIndex() const {
     return FUsage == iuCaption ? 0 : FFormat - FirstFormat(FDataType);
 }
 
-void TDataItem::SetFormatIndex(int AIndex) {
-    if (FUsage == iuCaption)
-        return;
+int TDataItem::AllowedFormat(int AIndex) const {
     const int first = FirstFormat(FDataType);
-    SetFormat(
-        static_cast<TItemFormat>(std::clamp(first + AIndex, first, static_cast<int>(LastFormat(FDataType)))));
+    return first + std::clamp(AIndex, 0, LastFormat(FDataType) - first);
+}
+
+void TDataItem::SetFormatIndex(int AIndex) {
+    if (FUsage != iuCaption)
+        SetFormat(static_cast<TItemFormat>(AllowedFormat(AIndex)));
 }
 
 std::string TDataItem::GetFormatName(int AIndex) const {
-    if (FUsage == iuCaption)
-        return std::string();
-    const int first = FirstFormat(FDataType);
-    return FormatShortName(std::clamp(first + AIndex, first, static_cast<int>(LastFormat(FDataType))));
+    return FUsage == iuCaption ? std::string() : FormatShortName(AllowedFormat(AIndex));
 }
 
 void TDataItem::SetUsage(TItemUsage AValue) {

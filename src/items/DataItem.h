@@ -220,4 +220,6 @@ private:
     template <typename T> void SetAndValidate(T& AField, const T& AValue);
     template <typename T> void SetAndNotify(T& AField, const T& AValue);
     bool IsBitItem() const { return FDataType == idtBit; }
+    // The AIndex-th format the data type allows, limited to them.
+    int AllowedFormat(int AIndex) const;
 };

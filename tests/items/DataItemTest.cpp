@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "DataItem.h"
@@ -96,6 +97,8 @@ TEST(DataItem, IndexPropertiesFollowTypeAndUsage) {
     EXPECT_EQ(item.FormatIndex(), 3);
     EXPECT_EQ(item.GetFormatName(1), "time");
     EXPECT_EQ(item.GetFormatName(99), "hours");
+    EXPECT_EQ(item.GetFormatName(INT_MAX), "hours");
+    EXPECT_EQ(item.GetFormatName(INT_MIN), "date");
     item.SetDataTypeIndex(99);
     EXPECT_EQ(item.DataType(), idtVoid);
     item.SetUsageIndex(-4);
