@@ -1,0 +1,204 @@
+// Round trips through the real stack: the Lumen protocol object over the Ferrolink plug-in
+// (loaded by path) over the D2XX stand-in, with the simulated regulator at the far end.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "ComDriver.h"
+#include "ProtoLumen.h"
+#include "ProtoLumenTexts.h"
+#include "SimFtdiControl.h"
+#include "SimMemoryMap.h"
+#include "SimRegulatorDevice.h"
+#include "SimTestUtil.h"
+
+namespace {
+
+struct TLogged {
+    TKLogType Code;
+    std::string Text;
+};
+
+class SimRoundTrip : public ::testing::Test {
+protected:
+    void Start(const TSimOptions& AOptions, TComProtoLumenCRCType ACheck = crc16Type1, int AWidth = 3)
+    {
+        FProto.reset();
+        FDriver.reset();
+        SimFtdi_Reset();
+        FDevice = std::make_shared<TSimRegulatorDevice>(AOptions, 0);
+        SimFtdi_AddDevice(FDevice);
+        FDriver = CreatePlugin<TComDriver>(FERROLINK_PATH);
+        ASSERT_TRUE(FDriver->Loaded());
+        FProto = std::make_unique<TComProtoLumen>(true);
+        FProto->SetErrorDelay(0);
+        FProto->SetCRCType(ACheck);
+        FProto->SetAddressRange(AWidth);
+        FProto->SetMaxMsgSize(64);
+        FProto->OnError = [this](TKLogType ACode, const std::string& AText) { FErrors.push_back({ACode, AText}); };
+        FProto->SetDriver(FDriver.get());
+        // short receive budgets: a missing reply should fail quickly
+        FProto->SetDriverPropString("<usb_ftdi_driver_configuration><read_timeout>60</read_timeout>"
+                                    "<inter_byte_timeout>2</inter_byte_timeout></usb_ftdi_driver_configuration>");
+        ASSERT_TRUE(FProto->Connect());
+    }
+    void TearDown() override
+    {
+        FProto.reset();
+        FDriver.reset();
+    }
+    // The device's memory, read under its lock.
+    TBytes DeviceBytes(uint32_t AAddress, size_t ACount)
+    {
+        std::lock_guard<std::recursive_mutex> lock(FDevice->Lock());
+        TBytes b(ACount);
+        FDevice->Unit().Regulator().Read(AAddress, b.data(), ACount);
+        return b;
+    }
+    std::string Identification()
+    {
+        TDynBytes id(7);
+        if (!FProto->Read(SimAddr::FWType, id))
+            return "";
+        return {char(id[0]), char(id[1]), char(id[5]), char(id[6])};
+    }
+
+    std::shared_ptr<TSimRegulatorDevice> FDevice;
+    std::unique_ptr<TComDriver> FDriver;
+    std::unique_ptr<TComProtoLumen> FProto;
+    std::vector<TLogged> FErrors;
+};
+
+TSimOptions Fixed(TComProtoLumenCRCType ACheck, int AWidth)
+{
+    TSimOptions o;
+    o.Server.Check = TSimCheckType(ACheck);
+    o.Server.AddressWidth = AWidth;
+    return o;
+}
+
+TEST_F(SimRoundTrip, EveryCheckVariantAndAddressWidth)
+{
+    for (auto check : {crc16Type1, crc16Type2, crcSumModFF, crcNone})
+        for (int width = 1; width <= 4; ++width) {
+            SCOPED_TRACE(testing::Message() << int(check) << "/" << width);
+            Start(Fixed(check, width), check, width);
+            // 100 bytes: two messages of 64 and 36
+            TDynBytes data(100);
+            ASSERT_TRUE(FProto->Read(120, data));
+            EXPECT_EQ(data, DeviceBytes(120, 100));
+            EXPECT_EQ(data[153 - 120], 'N');
+            const uint32_t name = SimAddr::Output(1, SimAddr::Out::Name);
+            TDynBytes text{'K', 'O', 'T', 'E', 'L', ' ', ' ', ' '};
+            ASSERT_TRUE(FProto->Write(name, text, true));
+            TDynBytes back(8);
+            ASSERT_TRUE(FProto->Read(name, back));
+            EXPECT_EQ(back, text);
+            EXPECT_TRUE(FErrors.empty());
+        }
+}
+
+TEST_F(SimRoundTrip, DetectingDeviceFollowsTheProgramsSettings)
+{
+    Start(TSimOptions{}, crcSumModFF, 2);
+    EXPECT_EQ(Identification(), "NB16");
+    FProto->SetCRCType(crc16Type2);
+    FProto->SetAddressRange(4);
+    EXPECT_EQ(Identification(), "NB16");
+}
+
+TEST_F(SimRoundTrip, ConfigurationWriteSequence)
+{
+    Start(TSimOptions{});
+    const uint32_t power = SimAddr::Output(3, SimAddr::Out::Power);
+    ASSERT_TRUE(FProto->Write(55, {1}, true));
+    ASSERT_TRUE(FProto->Write(power, I16(777), true));
+    ASSERT_TRUE(FProto->Write(54, {5}, true));
+    {
+        std::lock_guard<std::recursive_mutex> lock(FDevice->Lock());
+        FDevice->Unit().Regulator().Restart(TSimRestart::Application);
+    }
+    TDynBytes back(2);
+    ASSERT_TRUE(FProto->Read(power, back));
+    EXPECT_EQ(back, I16(777)); // kept across a restart: it was committed
+}
+
+TEST_F(SimRoundTrip, FirmwareUpdateBringsTheNewVersion)
+{
+    Start(TSimOptions{});
+    ASSERT_EQ(Identification(), "NB16");
+    ASSERT_TRUE(FProto->BootMode());
+    TDynBytes ready(1);
+    ASSERT_TRUE(FProto->Read(0, ready));
+    TDynBytes image(700, 0x5A);
+    std::memcpy(image.data() + 0x100, "GRFWNB18", 8);
+    ASSERT_TRUE(FProto->Download(0, image));
+    ASSERT_TRUE(FProto->Reset());
+    EXPECT_EQ(Identification(), "NB18");
+}
+
+TEST_F(SimRoundTrip, EachFaultGivesTheProtocolError)
+{
+    const std::string badResponse = MsgProtoBadResponse.Get();
+    auto prefix = [](const std::string& AFormat) { return AFormat.substr(0, AFormat.find("%s")); };
+    const std::string readError = prefix(MsgProtoReadFromDriver.Get());
+    const std::string writeError = prefix(MsgProtoWriteToDriver.Get());
+    struct TCase {
+        const char* Options;
+        std::string Expected; // start of the last error text
+    } cases[] = {
+        {"wrongcode=1", badResponse},
+        {"corrupt=1", badResponse}, // the reply code is garbled too
+        {"drop=1", readError},
+        {"truncate=1", readError},
+        {"slow=1,slowms=2000", readError},
+        {"vanish=1,vanishms=5000", writeError}, // the next request cannot even be sent
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Options);
+        TSimOptions o;
+        std::string error;
+        ASSERT_TRUE(SimParseOptions(c.Options, o, error));
+        Start(o);
+        FErrors.clear();
+        TDynBytes data(16);
+        EXPECT_FALSE(FProto->Read(100, data));
+        EXPECT_FALSE(FProto->Read(100, data));
+        ASSERT_FALSE(FErrors.empty());
+        EXPECT_EQ(FErrors.back().Code, lgWarning);
+        EXPECT_EQ(FErrors.back().Text.substr(0, c.Expected.size()), c.Expected);
+    }
+    // a byte garbled here and there: a check mismatch when it hits data or check
+    TSimOptions o;
+    o.Faults.CorruptRate = 0.05;
+    Start(o);
+    int mismatches = 0;
+    for (int i = 0; i < 40; ++i) {
+        FErrors.clear();
+        TDynBytes data(16);
+        if (FProto->Read(100, data))
+            continue;
+        ASSERT_EQ(FErrors.size(), 1u);
+        const std::string& text = FErrors[0].Text;
+        bool isRead = text.compare(0, readError.size(), readError) == 0;
+        EXPECT_TRUE(isRead || text == badResponse) << text;
+        mismatches += isRead;
+    }
+    EXPECT_GT(mismatches, 0);
+}
+
+TEST_F(SimRoundTrip, MissingVoltageAndSensorFaultsShowInTheErrorItem)
+{
+    TSimOptions o;
+    std::string error;
+    ASSERT_TRUE(SimParseOptions("novolt=2,sensorfail=on", o, error));
+    Start(o);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // one model step
+    TDynBytes errors(2);
+    ASSERT_TRUE(FProto->Read(SimAddr::Errors, errors));
+    EXPECT_EQ(errors[0] & 0x1F, 0x02 | 0x08);
+}
+
+} // namespace
