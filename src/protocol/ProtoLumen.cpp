@@ -194,15 +194,10 @@ bool TComProtoLumen::Read(uint32_t AAddress, TDynBytes& AData) {
         AddRequestHeader(ReqRead, APart.Length, AAddress + uint32_t(APart.Offset));
         if (!MsgSend())
             return false;
-        const uint8_t* reply = nullptr;
-        if (!MsgReceive(reply, 1, false))
+        if (!ReceiveReplyCode(ReqRead))
             return false;
-        if (reply[0] != ReqRead - ReplyOffset) {
-            DoError(lgWarning, MsgProtoBadResponse.Get());
-            ErrorPause();
-            return false;
-        }
         // The two check bytes follow the data with every check variant, none included.
+        const uint8_t* reply = nullptr;
         if (!MsgReceive(reply, APart.Length + 2, true)) {
             ErrorPause();
             return false;
@@ -230,15 +225,7 @@ bool TComProtoLumen::WriteBlocks(uint32_t AAddress, const TDynBytes& AData, bool
         if (!ACheckReply)
             return true;
         // Only the reply code is read; the driver drops its check bytes at the next send.
-        const uint8_t* reply = nullptr;
-        if (!MsgReceive(reply, 1, false))
-            return false;
-        if (reply[0] != uint8_t(ARequestCode - ReplyOffset)) {
-            DoError(lgWarning, MsgProtoBadResponse.Get());
-            ErrorPause();
-            return false;
-        }
-        return true;
+        return ReceiveReplyCode(ARequestCode);
     });
 }
 
@@ -252,10 +239,14 @@ bool TComProtoLumen::SendControl(uint8_t ACode) {
     // The request went out, but this driver cannot receive the device's answer to it.
     if (!FDriver->ResetReplies())
         return false;
+    return ReceiveReplyCode(ReqControl);
+}
+
+bool TComProtoLumen::ReceiveReplyCode(uint8_t ARequestCode) {
     const uint8_t* reply = nullptr;
     if (!MsgReceive(reply, 1, false))
         return false;
-    if (reply[0] != ReqControl - ReplyOffset) {
+    if (reply[0] != uint8_t(ARequestCode - ReplyOffset)) {
         DoError(lgWarning, MsgProtoBadResponse.Get());
         ErrorPause();
         return false;

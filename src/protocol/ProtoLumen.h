@@ -88,6 +88,8 @@ public:
 protected:
     bool WriteBlocks(uint32_t AAddress, const TDynBytes& AData, bool ACheckReply, uint8_t ARequestCode);
     bool SendControl(uint8_t ACode);
+    // Receives the one-byte reply code (unverified); a wrong code is reported and paused on.
+    bool ReceiveReplyCode(uint8_t ARequestCode);
     void RecoveryWait(const std::string& ACaption);
     void AddRequestHeader(uint8_t ARequestCode, int32_t ALength, uint32_t AAddress);
     // Sleeps the error delay after an unusable reply.

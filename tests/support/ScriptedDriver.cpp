@@ -34,7 +34,8 @@ TScriptedDriver::TScriptedDriver() {
               Bind(FLib, FCallCount, "ScriptedDriver_CallCount") &&
               Bind(FLib, FFrameCount, "ScriptedDriver_FrameCount") && Bind(FLib, FFrame, "ScriptedDriver_Frame") &&
               Bind(FLib, FLastHandle, "ScriptedDriver_LastHandle") &&
-              Bind(FLib, FLiveCount, "ScriptedDriver_LiveCount") && Bind(FLib, FProps, "ScriptedDriver_Props");
+              Bind(FLib, FLiveCount, "ScriptedDriver_LiveCount") && Bind(FLib, FProps, "ScriptedDriver_Props") &&
+              Bind(FLib, FLocalization, "ScriptedDriver_Localization");
     if (!ok) {
         std::fprintf(stderr, "scripted driver lacks its control functions\n");
         FreeLib(FLib);
@@ -114,11 +115,22 @@ uint32_t TScriptedDriver::LastHandle() const { return FLastHandle(); }
 
 int32_t TScriptedDriver::LiveCount() const { return FLiveCount(); }
 
-std::string TScriptedDriver::Props(uint32_t AHandle) const {
-    int32_t size = FProps(AHandle, nullptr, 0);
+namespace {
+
+// Texts are copied out in two calls: the length first, then the characters.
+template <typename TFetch> std::string FetchText(TFetch AFetch) {
+    int32_t size = AFetch(nullptr, 0);
     if (size <= 0)
         return {};
-    std::string text(size_t(size), '\0');
-    FProps(AHandle, text.data(), size);
+    std::string text(static_cast<size_t>(size), '\0');
+    AFetch(text.data(), size);
     return text;
 }
+
+} // namespace
+
+std::string TScriptedDriver::Props(uint32_t AHandle) const {
+    return FetchText([&](char* ABuffer, int32_t ACapacity) { return FProps(AHandle, ABuffer, ACapacity); });
+}
+
+std::string TScriptedDriver::Localization() const { return FetchText(FLocalization); }

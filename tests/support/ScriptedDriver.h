@@ -51,6 +51,8 @@ public:
     int32_t LiveCount() const;
     // Property text last loaded into AHandle (0 = the default settings); empty for no instance.
     std::string Props(uint32_t AHandle) const;
+    // Text last handed to LocalizationLoad.
+    std::string Localization() const;
 
 private:
     static int32_t Respond(void* AUser, uint32_t AHandle, const uint8_t* AFrame, int32_t ACount, uint8_t* AReply,
@@ -74,4 +76,5 @@ private:
     TScriptedFuncLastHandle FLastHandle = nullptr;
     TScriptedFuncLiveCount FLiveCount = nullptr;
     TScriptedFuncProps FProps = nullptr;
+    TScriptedFuncLocalization FLocalization = nullptr;
 };

@@ -71,6 +71,8 @@ typedef uint32_t (*TScriptedFuncLastHandle)(void);
 typedef int32_t (*TScriptedFuncLiveCount)(void);
 /* The property text last loaded into AHandle (0 = default settings); returns its length. */
 typedef int32_t (*TScriptedFuncProps)(uint32_t AHandle, char* ABuffer, int32_t ACapacity);
+/* The text last handed to LocalizationLoad; returns its length. */
+typedef int32_t (*TScriptedFuncLocalization)(char* ABuffer, int32_t ACapacity);
 
 #ifdef __cplusplus
 }

@@ -455,4 +455,12 @@ PLUGIN_EXPORT int32_t ScriptedDriver_Props(uint32_t AHandle, char* ABuffer, int3
     return int32_t(text->size());
 }
 
+PLUGIN_EXPORT int32_t ScriptedDriver_Localization(char* ABuffer, int32_t ACapacity) {
+    TState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    if (ABuffer && ACapacity > 0)
+        std::memcpy(ABuffer, s.Localization.data(), std::min<size_t>(size_t(ACapacity), s.Localization.size()));
+    return int32_t(s.Localization.size());
+}
+
 } // extern "C"
