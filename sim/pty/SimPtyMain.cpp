@@ -119,6 +119,10 @@ int main(int argc, char** argv)
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGTERM, &sa, nullptr);
 
+    if (!options.Link.Timing) {
+        options.Server.ProcessingMs = 0;
+        options.Server.RestartMs = 0;
+    }
     TSimRealClock clock;
     TSimRegulator regulator(options.Regulator);
     regulator.SetVoltageMissing(options.VoltageMissing);

@@ -13,6 +13,9 @@
 #include "SimMemoryMap.h"
 #include "SimRegulatorDevice.h"
 #include "SimTestUtil.h"
+#ifdef SIM_FIRMWARE_DIR
+#include "FirmwareImage.h"
+#endif
 
 namespace {
 
@@ -23,7 +26,8 @@ struct TLogged {
 
 class SimRoundTrip : public ::testing::Test {
 protected:
-    void Start(const TSimOptions& AOptions, TComProtoLumenCRCType ACheck = crc16Type1, int AWidth = 3)
+    void Start(const TSimOptions& AOptions, TComProtoLumenCRCType ACheck = crc16Type1, int AWidth = 3,
+               const std::string& AExtraProps = "")
     {
         FProto.reset();
         FDriver.reset();
@@ -41,7 +45,8 @@ protected:
         FProto->SetDriver(FDriver.get());
         // short receive budgets: a missing reply should fail quickly
         FProto->SetDriverPropString("<usb_ftdi_driver_configuration><read_timeout>60</read_timeout>"
-                                    "<inter_byte_timeout>2</inter_byte_timeout></usb_ftdi_driver_configuration>");
+                                    "<inter_byte_timeout>2</inter_byte_timeout>" +
+                                    AExtraProps + "</usb_ftdi_driver_configuration>");
         ASSERT_TRUE(FProto->Connect());
     }
     void TearDown() override
@@ -125,18 +130,40 @@ TEST_F(SimRoundTrip, ConfigurationWriteSequence)
     EXPECT_EQ(back, I16(777)); // kept across a restart: it was committed
 }
 
+// The transfer blocks of an update: the sample firmware when it was built, else a small image
+// carrying the identification record.
+std::vector<std::pair<uint32_t, TDynBytes>> UpdateBlocks(std::string& AExpectedId)
+{
+    std::vector<std::pair<uint32_t, TDynBytes>> blocks;
+#ifdef SIM_FIRMWARE_DIR
+    TSegments segments;
+    EXPECT_EQ(ReadFirmwareFile(SIM_FIRMWARE_DIR "/firmware_nb17.kvz", "GVNORM", segments), frOk);
+    for (const auto& s : segments)
+        blocks.push_back({s.Address, s.Data});
+    AExpectedId = "NB17";
+#else
+    TDynBytes image(700, 0x5A);
+    std::memcpy(image.data() + 0x100, "GRFWNB18", 8);
+    blocks.push_back({0, image});
+    AExpectedId = "NB18";
+#endif
+    return blocks;
+}
+
 TEST_F(SimRoundTrip, FirmwareUpdateBringsTheNewVersion)
 {
-    Start(TSimOptions{});
+    Start(TSimOptions{}, crc16Type1, 3, "<baud_rate>10</baud_rate>"); // 115200 Bd: 16 KiB in about 2 s
     ASSERT_EQ(Identification(), "NB16");
+    std::string expected;
+    auto blocks = UpdateBlocks(expected);
+    ASSERT_FALSE(blocks.empty());
     ASSERT_TRUE(FProto->BootMode());
     TDynBytes ready(1);
     ASSERT_TRUE(FProto->Read(0, ready));
-    TDynBytes image(700, 0x5A);
-    std::memcpy(image.data() + 0x100, "GRFWNB18", 8);
-    ASSERT_TRUE(FProto->Download(0, image));
+    for (const auto& [address, data] : blocks)
+        ASSERT_TRUE(FProto->Download(address, data));
     ASSERT_TRUE(FProto->Reset());
-    EXPECT_EQ(Identification(), "NB18");
+    EXPECT_EQ(Identification(), expected);
 }
 
 TEST_F(SimRoundTrip, EachFaultGivesTheProtocolError)
