@@ -129,7 +129,8 @@ TFirmwareReadResult ReadFirmwareFile(const std::string& AFileName, const std::st
     if (kind == fkUnknown)
         return frInvalidFormat;
     std::error_code ec;
-    std::filesystem::path path(AFileName);
+    // Names are UTF-8 inside the program; say so, or Windows would read them in the ANSI code page.
+    std::filesystem::path path(std::u8string(AFileName.begin(), AFileName.end()));
     if (!std::filesystem::exists(path, ec))
         return ec ? frReadFailed : frNotFound;
     uintmax_t size = std::filesystem::file_size(path, ec);
