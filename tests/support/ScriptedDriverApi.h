@@ -9,7 +9,9 @@
  * what arrived buffered; it waits up to the receive wait for bytes injected from another thread.
  *
  * Any thread may call any function; one mutex in the library guards all state. The responder
- * runs in the thread that calls DataSend, with that mutex released. */
+ * runs in the thread that calls DataSend, with that mutex released; SetResponder and Reset wait
+ * until a running responder has returned, so a responder must not wait for the thread that
+ * replaces it. */
 #ifndef TRELLION_SCRIPTED_DRIVER_API_H
 #define TRELLION_SCRIPTED_DRIVER_API_H
 

@@ -41,6 +41,9 @@ struct TFrame {
 
 struct TState {
     std::mutex Lock; // guards every field of the state
+    // Held while a responder runs and while it is replaced, so that once SetResponder returns no
+    // call of the old responder is still running.
+    std::mutex ResponderLock;
     std::condition_variable Arrived;
     std::map<uint32_t, TInstance> Instances;
     uint32_t NextHandle = 1;
@@ -278,12 +281,22 @@ PLUGIN_EXPORT TPluginBool PLUGIN_CALL DataSend(TPluginHandle AHandle, const void
         reply = std::move(s.SharedReplies.front());
         s.SharedReplies.pop_front();
     } else if (s.Responder) {
-        TScriptedResponder responder = s.Responder;
-        void* user = s.ResponderUser;
         lock.unlock();
-        reply.resize(DRV_MAX_RECEIVE * 2);
-        int32_t count = responder(user, AHandle, frame.data(), ACount, reply.data(), int32_t(reply.size()));
-        reply.resize(std::clamp<int32_t>(count, 0, int32_t(reply.size())));
+        {
+            std::lock_guard<std::mutex> responding(s.ResponderLock);
+            TScriptedResponder responder = nullptr;
+            void* user = nullptr;
+            {
+                std::lock_guard<std::mutex> again(s.Lock);
+                responder = s.Responder;
+                user = s.ResponderUser;
+            }
+            if (responder) {
+                reply.resize(DRV_MAX_RECEIVE * 2);
+                int32_t count = responder(user, AHandle, frame.data(), ACount, reply.data(), int32_t(reply.size()));
+                reply.resize(std::clamp<int32_t>(count, 0, int32_t(reply.size())));
+            }
+        }
         lock.lock();
         inst = s.Find(AHandle); // the instance may have been closed meanwhile
         if (!inst)
@@ -320,6 +333,7 @@ PLUGIN_EXPORT TPluginBool PLUGIN_CALL DataReceive(TPluginHandle AHandle, const v
 
 PLUGIN_EXPORT void ScriptedDriver_Reset(void) {
     TState& s = State();
+    std::lock_guard<std::mutex> responding(s.ResponderLock);
     std::lock_guard<std::mutex> lock(s.Lock);
     s.ResetLocked();
     s.Arrived.notify_all();
@@ -371,6 +385,7 @@ PLUGIN_EXPORT void ScriptedDriver_Inject(uint32_t AHandle, const uint8_t* AData,
 
 PLUGIN_EXPORT void ScriptedDriver_SetResponder(TScriptedResponder AResponder, void* AUser) {
     TState& s = State();
+    std::lock_guard<std::mutex> responding(s.ResponderLock);
     std::lock_guard<std::mutex> lock(s.Lock);
     s.Responder = AResponder;
     s.ResponderUser = AUser;
