@@ -15,6 +15,16 @@ bool ParseDouble(const std::string& AText, double& AValue)
     return true;
 }
 
+// A value that is not negative; AValue is left alone otherwise.
+bool ParseNonNegative(const std::string& AText, double& AValue)
+{
+    double v;
+    if (!ParseDouble(AText, v) || v < 0)
+        return false;
+    AValue = v;
+    return true;
+}
+
 bool ParseRate(const std::string& AText, double& AValue)
 {
     double v;
@@ -85,7 +95,7 @@ bool Apply(const std::string& AKey, const std::string& AValue, TSimOptions& O)
     if (AKey == "echo")
         return ParseBool(AValue, O.Link.Echo);
     if (AKey == "accel")
-        return ParseDouble(AValue, O.Server.Acceleration) && O.Server.Acceleration >= 0;
+        return ParseNonNegative(AValue, O.Server.Acceleration);
     if (AKey == "start")
         return ParseTimeOfDay(AValue, O.Regulator.StartTimeOfDayS);
     if (AKey == "devices") {
@@ -119,9 +129,9 @@ bool Apply(const std::string& AKey, const std::string& AValue, TSimOptions& O)
         return true;
     }
     if (AKey == "procms")
-        return ParseDouble(AValue, O.Server.ProcessingMs) && O.Server.ProcessingMs >= 0;
+        return ParseNonNegative(AValue, O.Server.ProcessingMs);
     if (AKey == "restartms")
-        return ParseDouble(AValue, O.Server.RestartMs) && O.Server.RestartMs >= 0;
+        return ParseNonNegative(AValue, O.Server.RestartMs);
     if (AKey == "corrupt")
         return ParseRate(AValue, f.CorruptRate);
     if (AKey == "drop")
@@ -133,11 +143,11 @@ bool Apply(const std::string& AKey, const std::string& AValue, TSimOptions& O)
     if (AKey == "slow")
         return ParseRate(AValue, f.SlowRate);
     if (AKey == "slowms")
-        return ParseDouble(AValue, f.SlowMs) && f.SlowMs >= 0;
+        return ParseNonNegative(AValue, f.SlowMs);
     if (AKey == "vanish")
         return ParseRate(AValue, f.VanishRate);
     if (AKey == "vanishms")
-        return ParseDouble(AValue, O.Link.VanishMs) && O.Link.VanishMs >= 0;
+        return ParseNonNegative(AValue, O.Link.VanishMs);
     if (AKey == "novolt") {
         if (!ParseInt(AValue, 0, 7, i))
             return false;
@@ -156,7 +166,7 @@ bool Apply(const std::string& AKey, const std::string& AValue, TSimOptions& O)
         return true;
     }
     if (AKey == "pv")
-        return ParseDouble(AValue, O.Regulator.Environment.PvPeakW) && O.Regulator.Environment.PvPeakW >= 0;
+        return ParseNonNegative(AValue, O.Regulator.Environment.PvPeakW);
     if (AKey == "clouds")
         return ParseBool(AValue, O.Regulator.Environment.Clouds);
     return false;

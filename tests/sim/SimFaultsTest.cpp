@@ -190,8 +190,9 @@ TEST(SimOptions, BadItemsAreNamedAndSkipped)
 {
     TSimOptions o;
     std::string error;
-    EXPECT_FALSE(SimParseOptions("drop=2,start=25:00,bogus=1,addr=5,seed=3", o, error));
-    EXPECT_EQ(error, "drop=2, start=25:00, bogus=1, addr=5");
+    EXPECT_FALSE(SimParseOptions("drop=2,start=25:00,bogus=1,addr=5,accel=-4,seed=3", o, error));
+    EXPECT_EQ(error, "drop=2, start=25:00, bogus=1, addr=5, accel=-4");
+    EXPECT_EQ(o.Server.Acceleration, 1);
     EXPECT_EQ(o.Faults.DropRate, 0);
     EXPECT_EQ(o.Server.AddressWidth, 0);
     EXPECT_EQ(o.Regulator.Seed, 3u);
