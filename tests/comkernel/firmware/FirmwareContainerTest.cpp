@@ -10,6 +10,7 @@
 #include "FirmwareContainer.h"
 #include "FirmwareFixtures.h"
 #include "FirmwareWriter.h"
+#include "Guid.h"
 
 using namespace fixtures;
 namespace fs = std::filesystem;
@@ -35,7 +36,7 @@ std::string HexBody() { return FormatIntelHex(Image); }
 std::string HexHeaderLine(const std::string& AHeader) { return FirmwareHeaderLine(AHeader, fkHex) + "\r\n"; }
 
 fs::path TempDir() {
-    fs::path dir = fs::temp_directory_path() / ("trellion-fw-" + std::to_string(::getpid()));
+    fs::path dir = fs::temp_directory_path() / ("trellion-fw" + NewID());
     fs::create_directories(dir);
     return dir;
 }

@@ -9,6 +9,7 @@
 #include "FirmwareDownload.h"
 #include "FirmwareFixtures.h"
 #include "FirmwareWriter.h"
+#include "Guid.h"
 
 using namespace fixtures;
 namespace fs = std::filesystem;
@@ -82,7 +83,7 @@ struct TScriptedDevice {
 class FirmwareDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FDir = fs::temp_directory_path() / ("trellion-fwdl-" + std::to_string(::getpid()));
+        FDir = fs::temp_directory_path() / ("trellion-fwdl" + NewID());
         fs::create_directories(FDir);
         FFile = (FDir / "app.hex").string();
         Write(FFile, FormatIntelHex(Image));
