@@ -62,4 +62,4 @@ void FormToItems(const TConfigFields& AFields, TDataItemList& AList, const TTime
 // The fields as the window shows the items (units, clamped combo indices, "h:nn" times, names
 // decoded from the code page, energy limits unsigned); TimeSync and Reset keep their start
 // values. Lets a front end without widgets save and write what the window would.
-TConfigFields ItemsToFields(const TDataItemList& AList, char ATimeSeparator = ':');
+TConfigFields ItemsToFields(const TDataItemList& AList);

@@ -206,7 +206,6 @@ std::vector<TLanguageKey> BuildKeys() {
         Msg("inf_td_active", MsgInfTDActive),
         Msg("inf_td_inactive", MsgInfTDInactive),
         Msg("comerr_terminated", MsgFirmwareAborted),
-        Msg("comerr_nodriver", MsgKernelNoDriver),
         Msg("comerr_nodriver", MsgProtoNoDriver),
         Msg("comerr_noprotocol", MsgKernelNoProtocol),
         Msg("comerr_connect", MsgKernelConnectFailed),
