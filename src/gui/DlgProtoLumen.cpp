@@ -49,9 +49,9 @@ TProtoLumenForm::TProtoLumenForm(QWidget* AParent) : QDialog(AParent) {
         crcLayout->addWidget(button);
     }
 
-    FEDMaxMsgSize = NumericEdit(this, "EDMaxMsgSize", 10, 2048, " B");
-    FEDErrorDelay = NumericEdit(this, "EDErrorDelay", 0, 10000, " ms");
-    FEDAddressRange = NumericEdit(this, "EDAddressRange", 1, 4, " B");
+    FEDMaxMsgSize = NumericEdit(this, "EDMaxMsgSize", 10, 2048, "B");
+    FEDErrorDelay = NumericEdit(this, "EDErrorDelay", 0, 10000, "ms");
+    FEDAddressRange = NumericEdit(this, "EDAddressRange", 1, 4, "B");
     auto* fields = new QFormLayout();
     fields->addRow("Maximum message size:", FEDMaxMsgSize);
     fields->addRow("Time delay on error:", FEDErrorDelay);

@@ -38,8 +38,8 @@ void EditAndClose(TProtoLumenForm& AForm, TShown& AShown, const char* AButton) {
         AShown.MaxMsgSize = maxMsg->value();
         AShown.ErrorDelay = delay->value();
         AShown.AddressRange = range->value();
-        EXPECT_EQ(maxMsg->suffix(), " B");
-        EXPECT_EQ(delay->suffix(), " ms");
+        EXPECT_EQ(maxMsg->suffix(), "B");
+        EXPECT_EQ(delay->suffix(), "ms");
 
         CRCItem(AForm, 3)->setChecked(true);
         maxMsg->setValue(5000); // beyond the edit's range: limited to 2048
