@@ -100,6 +100,9 @@ TEST_F(ProtoLumenTest, WriteWithReplyChecksTheCodeAndWithoutNeverReads) {
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[2].size(), 1u + 2 + 3 + 5 + 2);
     EXPECT_EQ(FScript.CallCount(scDataReceive), 0);
+    FScript.FailCalls(scDataSend, 1);
+    EXPECT_FALSE(FProto->Write(0, Pattern(25, 0), false)); // only a failed send fails it
+    EXPECT_EQ(FScript.Frames().size(), 3u);
 }
 
 TEST_F(ProtoLumenTest, EmptyTransfersAndZeroMessageSizeCauseNoTraffic) {
