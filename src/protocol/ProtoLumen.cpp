@@ -43,8 +43,9 @@ template <typename TFunc> bool ForEachMessage(size_t ATotal, int32_t AMaxMsgSize
 } // namespace
 
 TComProtoLumen& DefaultProtoLumen() {
-    static TComProtoLumen defaults(true);
-    return defaults;
+    // Never destroyed: registries torn down with the process may still save these settings.
+    static TComProtoLumen* defaults = new TComProtoLumen(true);
+    return *defaults;
 }
 
 TComProtoLumen::TComProtoLumen(bool ADefault) : FDefault(ADefault) {
