@@ -70,6 +70,11 @@ bool TSimLink::Write(const uint8_t* AData, size_t ACount)
     return true;
 }
 
+double TSimLink::WriteDoneMs() const
+{
+    return std::max(FClock.NowMs(), FTxBusyUntilMs - TxBuffer * CharTimeMs());
+}
+
 void TSimLink::ToRxWire(uint8_t AByte, double AAtMs)
 {
     auto it = std::upper_bound(FRx.begin(), FRx.end(), AAtMs,

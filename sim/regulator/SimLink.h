@@ -26,6 +26,8 @@ class TSimLink {
 public:
     static constexpr int PacketData = 62;
     static constexpr int DefaultLatencyMs = 16;
+    // The converter's transmit buffer: a write returns once the rest fits into it.
+    static constexpr int TxBuffer = 256;
 
     TSimLink(TSimProtocolServer& AServer, TSimClock& AClock, const TSimLinkSettings& ASettings = {});
 
@@ -41,6 +43,8 @@ public:
     bool Present();
     // Takes the whole block onto the wire; false (nothing sent) while the device is away.
     bool Write(const uint8_t* AData, size_t ACount);
+    // When a write made now may return: all but the transmit buffer's worth of bytes have left.
+    double WriteDoneMs() const;
     // Bytes the host can read now.
     size_t Available();
     // Takes up to AMax readable bytes, without waiting.

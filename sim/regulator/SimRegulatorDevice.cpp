@@ -1,5 +1,8 @@
 #include "SimRegulatorDevice.h"
 
+#include <chrono>
+#include <thread>
+
 TSimRegulatorDevice::TSimRegulatorDevice(const TSimOptions& AOptions, int AIndex)
     : FIndex(AIndex), FUnit(std::make_unique<TSimUnit>(AOptions, FClock, AIndex))
 {
@@ -72,6 +75,12 @@ TSimFtStatus TSimRegulatorDevice::Write(const uint8_t* AData, uint32_t ACount, u
     AWritten = 0;
     if (!FUnit->Link().Write(AData, ACount))
         return ftIOError;
+    // like the real call, return only when the rest fits into the converter's buffer, so that
+    // the host's reply timeout does not start while a long request is still being sent
+    double done = FUnit->Link().WriteDoneMs();
+    double now = SimNowMs();
+    if (done > now)
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(done - now));
     AWritten = ACount;
     return ftOK;
 }

@@ -86,6 +86,19 @@ TEST(SimLink, FullPacketsGoAtOnceAndTheRestAfterTheLatencyTimer)
     EXPECT_GE(steps[3].first - steps[2].first, 16 - 0.2);
 }
 
+TEST(SimLink, LongWriteReturnsWhenTheRestFitsTheConverterBuffer)
+{
+    TLinkFixture f;
+    TBytes small = Request(0xF2, 8, 300, 3, Crc, TBytes(8, 0x20));
+    f.Link.Write(small.data(), small.size());
+    EXPECT_EQ(f.Link.WriteDoneMs(), f.Clock.NowMs());
+    f.Clock.Advance(100);
+    TBytes big = Request(0xF2, 1000, 300, 3, Crc, TBytes(1000, 0x20));
+    f.Link.Write(big.data(), big.size());
+    double ct = 10 * 1000.0 / 19200;
+    EXPECT_NEAR(f.Link.WriteDoneMs() - f.Clock.NowMs(), (big.size() - TSimLink::TxBuffer) * ct, 1e-6);
+}
+
 TEST(SimLink, LatencyTimerDelaysShortRepliesUntilChanged)
 {
     struct TCase {

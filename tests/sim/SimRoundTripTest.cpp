@@ -90,10 +90,11 @@ TEST_F(SimRoundTrip, EveryCheckVariantAndAddressWidth)
         for (int width = 1; width <= 4; ++width) {
             SCOPED_TRACE(testing::Message() << int(check) << "/" << width);
             Start(Fixed(check, width), check, width);
-            // 100 bytes: two messages of 64 and 36
-            TDynBytes data(100);
+            // two messages of 64 and 26, parameters and identification only (they do not
+            // change while the model runs)
+            TDynBytes data(90);
             ASSERT_TRUE(FProto->Read(120, data));
-            EXPECT_EQ(data, DeviceBytes(120, 100));
+            EXPECT_EQ(data, DeviceBytes(120, 90));
             EXPECT_EQ(data[153 - 120], 'N');
             const uint32_t name = SimAddr::Output(1, SimAddr::Out::Name);
             TDynBytes text{'K', 'O', 'T', 'E', 'L', ' ', ' ', ' '};
@@ -103,6 +104,22 @@ TEST_F(SimRoundTrip, EveryCheckVariantAndAddressWidth)
             EXPECT_EQ(back, text);
             EXPECT_TRUE(FErrors.empty());
         }
+}
+
+TEST_F(SimRoundTrip, SmallestAndLargestMessageSizes)
+{
+    for (int size : {10, 2046}) { // a read reply must fit the driver's 2048-byte receive
+        SCOPED_TRACE(size);
+        Start(TSimOptions{}, crc16Type1, 3, "<baud_rate>10</baud_rate>");
+        FProto->SetMaxMsgSize(size);
+        TDynBytes names(4 * 80 - 64 + 8); // from the first output name to the last
+        const uint32_t first = SimAddr::Output(0, SimAddr::Out::Name);
+        ASSERT_TRUE(FProto->Read(first, names));
+        EXPECT_EQ(TDynBytes(names.begin(), names.begin() + 8), DeviceBytes(first, 8));
+        TDynBytes big(3000, ' ');
+        ASSERT_TRUE(FProto->Write(4000, big, true)); // beyond the memory: taken and ignored
+        EXPECT_TRUE(FErrors.empty());
+    }
 }
 
 TEST_F(SimRoundTrip, DetectingDeviceFollowsTheProgramsSettings)
