@@ -151,6 +151,28 @@ TEST(SimProtocolServer, PartialRequestIsDiscardedAfterAGap)
     EXPECT_EQ(r[0][1], 'N');
 }
 
+TEST(SimProtocolServer, LineNoiseIsSurvivedAndForgottenAfterAPause)
+{
+    TSimServerSettings detecting;
+    for (const auto& settings : {Fixed(TSimCheckType::Crc16Type1, 3), detecting}) {
+        TServerFixture f(settings);
+        TSimRandom noise(11);
+        double t = 0;
+        for (int burst = 0; burst < 50; ++burst) {
+            TBytes junk(noise.Below(300));
+            for (auto& b : junk)
+                b = uint8_t(noise.Next());
+            f.Feed(junk, t);
+            t += 100;
+            TBytes good = Request(0xF1, 2, 153, 3, TSimCheckType::Crc16Type1);
+            auto r = f.Feed(good, t);
+            ASSERT_FALSE(r.empty()) << burst;
+            EXPECT_EQ(TBytes(r.back().begin(), r.back().begin() + 3), (TBytes{0xB1, 'N', 'B'}));
+            t += 100;
+        }
+    }
+}
+
 TEST(SimProtocolServer, DetectsCheckAndAddressWidthFromTheRequests)
 {
     TServerFixture f; // detection is the default
