@@ -9,6 +9,7 @@
 #include "DataItemList.h"
 #include "FieldRules.h"
 #include "ItemAccess.h"
+#include "Priorities.h"
 
 namespace {
 
@@ -82,6 +83,13 @@ TTimeOfDay LocalTimeOfDay() {
     localtime_r(&now, &local);
 #endif
     return {local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+bool CheckPriorities(const TConfigFields& AFields) {
+    std::array<TOutputPriority, OutputCount> outputs;
+    for (int n = 0; n < OutputCount; ++n)
+        outputs[n] = {AFields.Outputs[n].Prio, AFields.Outputs[n].Phase};
+    return CheckPriorities(outputs, AFields.RegSetup == 1);
 }
 
 void FormToItems(const TConfigFields& AFields, TDataItemList& AList, const TTimeOfDay& ANow, char ATimeSeparator) {

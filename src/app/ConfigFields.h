@@ -52,6 +52,9 @@ struct TTimeOfDay {
 // This computer's local time of day.
 TTimeOfDay LocalTimeOfDay();
 
+// The priority rule on the fields' priority, phase and regulation-mode selections.
+bool CheckPriorities(const TConfigFields& AFields);
+
 // Copies every field into its items in the fixed order of the write (functions, MaxPower3/4,
 // the relays' full-power items and the SSR outputs are not copied). The list's OnItemUpdate is
 // detached meanwhile and restored afterwards, so no window control is refreshed by the copy.

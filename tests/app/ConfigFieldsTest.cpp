@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "ConfigDefaults.h"
 #include "ConfigFields.h"
+#include "OutputActions.h"
 
 namespace {
 
@@ -141,4 +142,33 @@ TEST_F(ConfigFields, ItemsToFieldsAndBackKeepsTheConfiguration) {
     FormToItems(shown, FList, TTimeOfDay{});
     Item("Prio1").SetValue(0, 7);
     EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(ConfigFields, ImmediateOutputControls) {
+    SetDefaults(FList);
+    Item("Triac2FullPower").SetValue(0, 1);
+    SetTandel(FList, 2, true);
+    EXPECT_EQ(Raw("Triac2Limit"), 500);
+    SetTandel(FList, 2, false);
+    EXPECT_EQ(Raw("Triac2Limit"), 0);
+    EXPECT_EQ(Raw("Triac2FullPower"), 0) << "forced heating off also ends full power";
+    SetFullPower(FList, 1, true);
+    EXPECT_EQ(Raw("Triac1FullPower"), 1);
+    SetFunction(FList, 1, 0);
+    EXPECT_EQ(Raw("Func1"), 0);
+    SetTandel(FList, 5, true); // no such output: nothing happens
+    EXPECT_EQ(ToggleOutputTest(FList, 3, false), 1);
+    EXPECT_TRUE(Item("Test3").ForceUpdate());
+    EXPECT_EQ(ToggleOutputTest(FList, 3, true), 0);
+    EXPECT_EQ(ToggleOutputTest(FList, 0, true), -1);
+}
+
+TEST_F(ConfigFields, PrioritiesFromTheFields) {
+    TConfigFields f;
+    f.Outputs[0].Prio = 1;
+    f.Outputs[1].Prio = 1;
+    f.Outputs[1].Phase = 1;
+    EXPECT_TRUE(CheckPriorities(f));
+    f.RegSetup = 1;
+    EXPECT_FALSE(CheckPriorities(f));
 }
