@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+namespace {
+constexpr double Pi = 3.14159265358979323846;
+}
+
 TSimEnvironment::TSimEnvironment(uint64_t ASeed, const TSimEnvironmentSettings& ASettings)
     : FSettings(ASettings), FRandom(ASeed ^ 0x5EED0F0E17ull)
 {
@@ -32,7 +36,7 @@ double TSimEnvironment::ClearSky(double ATimeOfDayS) const
     double x = (ATimeOfDayS - FSettings.SunriseS) / day;
     if (day <= 0 || x <= 0 || x >= 1)
         return 0;
-    return FSettings.PvPeakW * std::pow(std::sin(M_PI * x), 1.5);
+    return FSettings.PvPeakW * std::pow(std::sin(Pi * x), 1.5);
 }
 
 void TSimEnvironment::Step(double ATimeOfDayS, double ADt)
