@@ -2,6 +2,7 @@
 #include "ConfigDefaults.h"
 #include "ConfigFields.h"
 #include "OutputActions.h"
+#include "ShownText.h"
 
 namespace {
 
@@ -171,4 +172,24 @@ TEST_F(ConfigFields, PrioritiesFromTheFields) {
     EXPECT_TRUE(CheckPriorities(f));
     f.RegSetup = 1;
     EXPECT_FALSE(CheckPriorities(f));
+}
+
+TEST_F(ConfigFields, ShownTextOfEveryKindOfItem) {
+    struct Case {
+        const char* Title;
+        double Raw;
+        const char* Shown;
+    } cases[] = {
+        {"PowerL2", -15, "-15 W"},       {"Temp", 236, "24 °C"},        {"Temp", 234, "23 °C"},
+        {"Time3On", 20, "20 s"},         {"Triac2Energy", 5400, "2 Wh"}, {"Relais1Limit", -5536, "60000 Wh"},
+        {"Time", 13 + 45 * 256 + 7 * 65536, "13:45:07"},                {"TDTimeOff2", 1320, "22:00"},
+        {"TDTimer", 125, "2 h 5 min"},  {"Prio2", 3, "3"},               {"PowerRelais2", 250, "250 W"},
+        {"Errors", 512, "512"},
+    };
+    for (const Case& c : cases) {
+        Item(c.Title).SetValue(0, c.Raw);
+        EXPECT_EQ(ShownText(Item(c.Title)), c.Shown) << c.Title;
+    }
+    NameToItem(Item("Name3"), "Čerpadlo");
+    EXPECT_EQ(ShownText(Item("Name3")), "Čerpadlo");
 }
