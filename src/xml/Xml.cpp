@@ -101,11 +101,19 @@ void TXml::LoadFromFile(const std::string& AFileName) {
 }
 
 void TXml::SaveToFile(const std::string& AFileName) const {
-    std::ofstream file(AFileName, std::ios::binary | std::ios::trunc);
+    // Written beside the target and renamed over it, so a full disk or a crash while writing
+    // never leaves the settings or configuration half written.
+    const std::string temporary = AFileName + ".~tmp";
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     file << Bom << Text();
     file.close();
-    if (!file)
+    std::error_code ec;
+    if (file)
+        std::filesystem::rename(temporary, AFileName, ec);
+    if (!file || ec) {
+        std::filesystem::remove(temporary, ec);
         throw EXmlFileError("Cannot create file \"" + AFileName + "\".");
+    }
 }
 
 std::string TXml::About() const { return "TXml v1.00"; }

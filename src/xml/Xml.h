@@ -170,7 +170,8 @@ public:
     // A missing file changes nothing; throws EXmlFileError when the file cannot be read,
     // EXmlError when it does not parse.
     void LoadFromFile(const std::string& AFileName);
-    // UTF-8 with a byte-order mark; throws EXmlFileError when the file cannot be written.
+    // UTF-8 with a byte-order mark, replacing the file only once the whole text is written;
+    // throws EXmlFileError when it cannot be written (an existing file then stays as it was).
     void SaveToFile(const std::string& AFileName) const;
 
     std::string About() const;

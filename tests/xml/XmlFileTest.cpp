@@ -45,6 +45,11 @@ TEST_F(XmlFileTest, SaveWritesByteOrderMarkAndText) {
     back.SetEncoding("UTF-8");
     back.LoadFromFile(Path("a.xml"));
     EXPECT_EQ(back.Text(), xml.Text());
+
+    // Saving again replaces the file whole and leaves nothing beside it.
+    empty.SaveToFile(Path("a.xml"));
+    EXPECT_EQ(Read("a.xml"), "\xEF\xBB\xBF");
+    EXPECT_EQ(std::distance(fs::directory_iterator(FFolder), fs::directory_iterator()), 2);
 }
 
 TEST_F(XmlFileTest, LoadAcceptsLineEndingsAndEncodingsAsTheyCome) {
