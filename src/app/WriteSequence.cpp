@@ -6,7 +6,11 @@ bool TWriteSequence::Start() {
     if (FWriting)
         return false;
     FWriting = true;
-    FHost.QueueCommand(ccWrite, 1, OpenAddress, TDynBytes{OpenValue});
+    if (!FHost.QueueCommand(ccWrite, 1, OpenAddress, TDynBytes{OpenValue})) {
+        FWriting = false;
+        FHost.WriteFinished(false, MsgErrConfigWrite.Get());
+        return false;
+    }
     FHost.ProgressStart(ProgressID, Steps, MsgWriting.Get());
     return true;
 }
@@ -21,7 +25,10 @@ bool TWriteSequence::CommandCompleted(TComCommandCode ACommand, int32_t ARetCode
             return true;
         }
         FHost.FillWriteCollection();
-        FHost.QueueCommand(ccWriteCollection, 1, FWriteCollection, TDynBytes{});
+        if (!FHost.QueueCommand(ccWriteCollection, 1, FWriteCollection, TDynBytes{})) {
+            Fail();
+            return true;
+        }
         FHost.ProgressAdvance(ProgressID);
         return true;
     case ccWriteCollection:
@@ -29,7 +36,10 @@ bool TWriteSequence::CommandCompleted(TComCommandCode ACommand, int32_t ARetCode
             Fail();
             return true;
         }
-        FHost.QueueCommand(ccWriteAndDelay, CommitDelayMs, CommitAddress, TDynBytes{CommitValue});
+        if (!FHost.QueueCommand(ccWriteAndDelay, CommitDelayMs, CommitAddress, TDynBytes{CommitValue})) {
+            Fail();
+            return true;
+        }
         FHost.ProgressAdvance(ProgressID);
         return true;
     case ccWriteAndDelay:

@@ -14,7 +14,9 @@
 class IWriteSequenceHost {
 public:
     virtual ~IWriteSequenceHost() = default;
-    virtual void QueueCommand(TComCommandCode ACommand, const TComVarData& AVarData, uint32_t AAddress,
+    // False when the thread refused the command (its queue was full): no completion will come,
+    // so the sequence ends as failed instead of waiting for ever.
+    virtual bool QueueCommand(TComCommandCode ACommand, const TComVarData& AVarData, uint32_t AAddress,
                               const TDynBytes& AData) = 0;
     // Put every parameter item into the write collection without closing it.
     virtual void FillWriteCollection() = 0;
@@ -43,7 +45,8 @@ public:
         : FHost(AHost), FWriteCollection(AWriteCollection) {}
 
     // Starts the sequence; the caller has checked the priorities and copied the fields into the
-    // items. False (nothing queued) while a sequence is running.
+    // items. False while a sequence is running (nothing happens), or when the first command was
+    // refused (the failure has been reported through WriteFinished).
     bool Start();
     // Feed every completed command. Returns true when the completion belonged to the sequence;
     // completions while no sequence runs (an output test's write) are left alone.

@@ -11,13 +11,14 @@ namespace {
 // Records what the sequence asks for, one line per request.
 class TRecordingHost : public IWriteSequenceHost {
 public:
-    void QueueCommand(TComCommandCode ACommand, const TComVarData& AVarData, uint32_t AAddress,
+    bool QueueCommand(TComCommandCode ACommand, const TComVarData& AVarData, uint32_t AAddress,
                       const TDynBytes& AData) override {
         std::string line = "queue " + std::to_string(ACommand) + " var " + VarDataToText(AVarData) + " addr " +
                            std::to_string(AAddress) + " data";
         for (uint8_t b : AData)
             line += " " + std::to_string(b);
         Log.push_back(line);
+        return ACommand != RefuseCommand;
     }
     void FillWriteCollection() override { Log.push_back("fill"); }
     void ProgressStart(const std::string& AID, int ASteps, const std::string& AText) override {
@@ -32,6 +33,7 @@ public:
     std::vector<std::string> Take() { return std::exchange(Log, {}); }
 
     std::vector<std::string> Log;
+    TComCommandCode RefuseCommand = ccNone; // the thread's queue is full for this command
 };
 
 std::string Queue(TComCommandCode ACode, const std::string& ARest) {
@@ -102,4 +104,22 @@ TEST(WriteSequence, CompletionsOutsideASequenceAreLeftAlone) {
     EXPECT_TRUE(host.Log.empty());
     seq.CommandCompleted(ccWrite, 0);
     EXPECT_EQ(host.Take()[1], Queue(ccWriteCollection, "var 1 addr 2 data")) << "the collection's index is passed";
+}
+
+TEST(WriteSequence, RefusedCommandEndsTheSequenceAsFailed) {
+    TRecordingHost host;
+    TWriteSequence seq(host, 0);
+    host.RefuseCommand = ccWrite;
+    EXPECT_FALSE(seq.Start());
+    EXPECT_FALSE(seq.Writing());
+    EXPECT_EQ(host.Take(), (std::vector<std::string>{Queue(ccWrite, "var 1 addr 55 data 1"),
+                                                      "failed " + MsgErrConfigWrite.Get()}));
+    host.RefuseCommand = ccWriteAndDelay;
+    ASSERT_TRUE(seq.Start());
+    seq.CommandCompleted(ccWrite, 0);
+    host.Take();
+    seq.CommandCompleted(ccWriteCollection, 0);
+    EXPECT_EQ(host.Take(), (std::vector<std::string>{Queue(ccWriteAndDelay, "var 1500 addr 54 data 5"),
+                                                      "stop write", "failed " + MsgErrConfigWrite.Get()}));
+    EXPECT_FALSE(seq.Writing()) << "the write action is usable again";
 }
