@@ -364,8 +364,7 @@ void TDataItem::WriteValue(int AIndex, double AValue) {
             DoValueUpdate(CheckMinMax(FValues, AIndex), false);
         return;
     }
-    // Other items are sent through the project's communication thread and keep their bytes
-    // until the value comes back with a delivery; without a project nothing is sent.
+    SendValue(AIndex, AValue);
 }
 
 void TDataItem::WriteValueAsText(int AIndex, const std::string& AText) {

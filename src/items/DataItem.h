@@ -2,16 +2,19 @@
 // One variable of the regulator: a named, typed, scaled window onto device memory. It holds
 // the variable's bytes (one or more samples), reports every change through OnUpdate and
 // converts values to and from text. Items live on the user-interface thread; the
-// communication thread never touches them.
+// communication thread never touches them: received blocks reach an item as copies through
+// Distribute, and WriteValue only queues a command.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "Base.h"
+#include "ComTypes.h"
 #include "Types.h"
 
 class TDataItem;
+class TComThread;
 class TDataItemList;
 class TProject;
 
@@ -131,6 +134,18 @@ public:
     TDataItemList* List() const { return FList; }
     // The owning list's project; none without a list.
     TProject* Project() const;
+    // The project's communication thread; none without a list, project or thread.
+    TComThread* ComThread() const;
+
+    // --- binding to the communication thread (DataItemBinding.cpp) ---
+    // Registers the item's block in the list's read collection, so that the thread polls it.
+    // Nothing for a caption, a loading item, or without list, project or thread.
+    virtual void UpdateCollection();
+    // Takes the item's part of a delivered block when the block covers the item completely:
+    // the block's samples in reverse order (its last sample becomes sample 0) with their time
+    // stamps. A parameter takes a block only after a read request (TriggerUpdate). Raises a
+    // value update when a sample changed or ForceUpdate was set; true when the block was taken.
+    virtual bool Distribute(const TComCollectionItem& AItem);
 
     // --- values ---
     // Bytes of one sample (all elements). A Count of 0 gives 0: such an item holds no sample,
@@ -184,6 +199,9 @@ protected:
     virtual void DoAttribChanged();
     virtual void DoValueUpdate(bool AValueUpdated, bool AMinMaxUpdated);
     virtual void ValidateVarName(bool ANotify);
+    // Queues a write of element AIndex = AValue to the device; the item's bytes stay as they
+    // are until the value comes back with a delivery.
+    void SendValue(int AIndex, double AValue);
 
     TAddress FAddress;
     int32_t FAddrOffset = 0;

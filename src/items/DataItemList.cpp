@@ -14,8 +14,7 @@ int TDataItemList::Add(std::unique_ptr<TDataItem> AItem) {
         DoItemUpdate(ASender, AAttribChanged, AValueUpdated, AMinMaxUpdated);
     };
     FItems.push_back(std::move(AItem));
-    // Registering the item's block in the read collection belongs here once the list has a
-    // project with a communication thread.
+    FItems.back()->UpdateCollection();
     return Count() - 1;
 }
 

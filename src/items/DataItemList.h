@@ -1,6 +1,10 @@
 #pragma once
-// The program's data items in one owning list. Every item's change reaches the window through
-// OnItemUpdate with the item's position. The list belongs to the user-interface thread.
+// The program's data items in one owning list, bound to the communication thread of its
+// project: items register their blocks in the read collection when added, delivered blocks are
+// handed to every item, parameters are put into the write collection before a configuration
+// write. Every item's change reaches the window through OnItemUpdate with the item's position.
+// The list belongs to the user-interface thread; the thread's collection operations take their
+// own locks, and blocks arrive here as copies.
 
 #include <functional>
 #include <memory>
@@ -22,8 +26,8 @@ public:
     TDataItemList(const TDataItemList&) = delete;
     TDataItemList& operator=(const TDataItemList&) = delete;
 
-    // Takes the item, points its OnUpdate at DoItemUpdate and returns its position; no item
-    // gives -1.
+    // Takes the item, points its OnUpdate at DoItemUpdate, registers its block in the read
+    // collection (UpdateCollection) and returns its position; no item gives -1.
     int Add(std::unique_ptr<TDataItem> AItem);
     int Count() const { return static_cast<int>(FItems.size()); }
     // The item at AIndex; none outside the list.
@@ -41,6 +45,20 @@ public:
     void SetReadCollectionID(const std::string& AID) { FReadCollectionID = AID; }
     const std::string& WriteCollectionID() const { return FWriteCollectionID; }
     void SetWriteCollectionID(const std::string& AID) { FWriteCollectionID = AID; }
+
+    // The project's communication thread; none without project or thread.
+    TComThread* ComThread() const;
+
+    // --- binding to the communication thread (DataItemBinding.cpp) ---
+    // Hands a copy of one read block to every item in list order.
+    void Distribute(const TComCollectionItem& AItem);
+    // Read request: parameters take the next block that covers them; with AForceUpdate every
+    // item reports its next delivery even when nothing changed.
+    void TriggerRead(bool AForceUpdate);
+    // Puts sample 0 of every parameter, in list order, into the write collection and finalises
+    // it; closes it too when asked (the polling loop then writes it). Nothing without project,
+    // thread or a write collection of that identity.
+    void TriggerWrite(bool ACloseCollection);
 
     // Forwards an item's change as OnItemUpdate when a handler is set and the item is listed.
     void DoItemUpdate(TDataItem* ASender, bool AAttribChanged, bool AValueUpdated, bool AMinMaxUpdated);
