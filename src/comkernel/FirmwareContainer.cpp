@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "FirmwareRecords.h"
+
 namespace {
 
 constexpr uint8_t Shift = 0x80;
@@ -88,18 +90,12 @@ std::string MakeFirmwareHeader(const std::string& ATypeCode, const std::string& 
 }
 
 std::string FirmwareHeaderLine(const std::string& AHeader, TFirmwareImageKind APackedKind) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string line;
-    if (APackedKind == fkHex)
-        line.push_back(':');
-    for (char c : AHeader) {
-        uint8_t b = static_cast<uint8_t>(static_cast<uint8_t>(c) + Shift);
-        if (APackedKind == fkHex) {
-            line.push_back(digits[b >> 4]);
-            line.push_back(digits[b & 0x0F]);
-        } else {
-            line.push_back(static_cast<char>(b));
-        }
-    }
+    TDynBytes shifted;
+    for (char c : AHeader)
+        shifted.push_back(static_cast<uint8_t>(static_cast<uint8_t>(c) + Shift));
+    if (APackedKind != fkHex)
+        return std::string(shifted.begin(), shifted.end());
+    std::string line = ":";
+    AppendHexDigits(line, shifted.data(), shifted.size());
     return line;
 }

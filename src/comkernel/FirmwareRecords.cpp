@@ -30,13 +30,6 @@ bool CollectDigits(std::string_view ADigits, std::vector<uint8_t>& AValues) {
     return true;
 }
 
-uint8_t ByteSum(const TDynBytes& ABytes) {
-    unsigned sum = 0;
-    for (uint8_t b : ABytes)
-        sum += b;
-    return static_cast<uint8_t>(sum);
-}
-
 // Address field width in bytes of each S-record type; 0 marks a type that does not exist.
 constexpr size_t SRecordAddressSize[10] = {2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
 
@@ -64,6 +57,21 @@ bool ParseSRecord(std::string_view ALine, TSRecord& ARecord) {
 }
 
 } // namespace
+
+uint8_t RecordByteSum(const TDynBytes& ABytes) {
+    unsigned sum = 0;
+    for (uint8_t b : ABytes)
+        sum += b;
+    return static_cast<uint8_t>(sum);
+}
+
+void AppendHexDigits(std::string& AText, const uint8_t* ABytes, size_t ACount) {
+    static const char digits[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < ACount; ++i) {
+        AText.push_back(digits[ABytes[i] >> 4]);
+        AText.push_back(digits[ABytes[i] & 0x0F]);
+    }
+}
 
 std::vector<std::string_view> SplitImageLines(std::string_view AText) {
     std::vector<std::string_view> lines;
@@ -113,7 +121,7 @@ TFirmwareReadResult DecodeHexRecords(const std::vector<TDynBytes>& ARecords, siz
         // checksum matter.
         if (rec.size() < 5 || rec.size() != size_t(rec[0]) + 5)
             return frIntegrity;
-        if (ByteSum(rec) != 0)
+        if (RecordByteSum(rec) != 0)
             return frChecksum;
         size_t count = rec[0];
         uint64_t address = uint64_t(rec[1]) << 8 | rec[2];
@@ -152,7 +160,7 @@ TFirmwareReadResult DecodeSRecordLines(const std::vector<std::string_view>& ALin
     }
     TSegmentBuilder builder(ASegments);
     for (const TSRecord& rec : records) {
-        if (ByteSum(rec.Bytes) != 0xFF)
+        if (RecordByteSum(rec.Bytes) != 0xFF)
             return frChecksum;
         if (rec.Type < 1 || rec.Type > 3)
             continue;

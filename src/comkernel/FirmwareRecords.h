@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,11 @@ std::vector<std::string_view> SplitImageLines(std::string_view AText);
 // ignored; an odd digit count leaves the last low half 0 (a single digit is one byte of its
 // value). False for an empty line, a missing ":" or any other character.
 bool HexLineToBytes(std::string_view ALine, TDynBytes& ABytes);
+
+// Sum of the bytes modulo 256: 0 for a sound HEX record, 0xFF for a sound S-record.
+uint8_t RecordByteSum(const TDynBytes& ABytes);
+// Appends two upper-case hexadecimal digits per byte.
+void AppendHexDigits(std::string& AText, const uint8_t* ABytes, size_t ACount);
 
 // Decodes converted HEX records (count, address, type, data, checksum) from AFirst on into
 // blocks: types 00, 02 and 04 are used, other types only checksum-tested.

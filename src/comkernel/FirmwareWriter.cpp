@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "FirmwareContainer.h"
+#include "FirmwareRecords.h"
 
 namespace {
 
@@ -50,30 +51,13 @@ void Check(archive* AArchive, int AStatus) {
     }
 }
 
-const char HexDigits[] = "0123456789ABCDEF";
-
-// Appends a record's bytes as hexadecimal digits.
-void AppendHex(std::string& AOut, const TDynBytes& ABytes) {
-    for (uint8_t b : ABytes) {
-        AOut.push_back(HexDigits[b >> 4]);
-        AOut.push_back(HexDigits[b & 0x0F]);
-    }
-}
-
-uint8_t ByteSum(const TDynBytes& ABytes) {
-    unsigned sum = 0;
-    for (uint8_t b : ABytes)
-        sum += b;
-    return static_cast<uint8_t>(sum);
-}
-
 void AppendHexRecord(std::string& AOut, uint8_t AType, uint16_t AAddress, const uint8_t* AData, size_t ACount) {
     TDynBytes rec{static_cast<uint8_t>(ACount), static_cast<uint8_t>(AAddress >> 8), static_cast<uint8_t>(AAddress),
                   AType};
     rec.insert(rec.end(), AData, AData + ACount);
-    rec.push_back(static_cast<uint8_t>(-ByteSum(rec)));
+    rec.push_back(static_cast<uint8_t>(-RecordByteSum(rec)));
     AOut.push_back(':');
-    AppendHex(AOut, rec);
+    AppendHexDigits(AOut, rec.data(), rec.size());
     AOut += "\r\n";
 }
 
@@ -83,10 +67,10 @@ void AppendSRecord(std::string& AOut, int AType, uint32_t AAddress, size_t AAddr
     for (size_t k = AAddressSize; k > 0; --k)
         rec.push_back(static_cast<uint8_t>(AAddress >> (8 * (k - 1))));
     rec.insert(rec.end(), AData, AData + ACount);
-    rec.push_back(static_cast<uint8_t>(~ByteSum(rec)));
+    rec.push_back(static_cast<uint8_t>(~RecordByteSum(rec)));
     AOut.push_back('S');
     AOut.push_back(static_cast<char>('0' + AType));
-    AppendHex(AOut, rec);
+    AppendHexDigits(AOut, rec.data(), rec.size());
     AOut += "\r\n";
 }
 
