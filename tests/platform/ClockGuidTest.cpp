@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <regex>
 #include <set>
 
 #include "Clock.h"
@@ -9,18 +8,32 @@
 
 namespace {
 
+// AText against a template: 'x' any hex digit of the given case, 'v' the variant digit
+// (8, 9, a or b), anything else literally.
+bool MatchesGuidForm(const std::string& AText, const std::string& AForm, bool AUpper) {
+    const std::string hex = AUpper ? "0123456789ABCDEF" : "0123456789abcdef";
+    const std::string variant = AUpper ? "89AB" : "89ab";
+    if (AText.size() != AForm.size())
+        return false;
+    for (std::size_t i = 0; i < AForm.size(); ++i) {
+        const std::string& allowed = AForm[i] == 'x' ? hex : AForm[i] == 'v' ? variant : std::string(1, AForm[i]);
+        if (allowed.find(AText[i]) == std::string::npos)
+            return false;
+    }
+    return true;
+}
+
 TEST(Guid, NewIDForm) {
-    const std::regex form("_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}_");
     std::set<std::string> seen;
     for (int i = 0; i < 100; ++i) {
         const std::string id = NewID();
-        EXPECT_TRUE(std::regex_match(id, form)) << id;
+        EXPECT_TRUE(MatchesGuidForm(id, "_xxxxxxxx-xxxx-4xxx-vxxx-xxxxxxxxxxxx_", false)) << id;
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 100u);
     const std::string guid = NewGuidText();
-    EXPECT_TRUE(std::regex_match(guid, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
-        << guid;
+    EXPECT_TRUE(MatchesGuidForm(guid, "xxxxxxxx-xxxx-4xxx-vxxx-xxxxxxxxxxxx", true)) << guid;
+    EXPECT_FALSE(MatchesGuidForm(NewID(), "_xxxxxxxx-xxxx-4xxx-vxxx-xxxxxxxxxxxx_", true)); // not upper case
 }
 
 // Local time as days since 30 Dec 1899, computed independently of the code under test.
