@@ -1,0 +1,190 @@
+// The communication thread's loop: the command queue, connecting, the error budget, the
+// connection status and stopping the thread.
+
+#include "Clock.h"
+#include "ComKernelTexts.h"
+#include "KernelFixture.h"
+#include "ProtoLumenTexts.h"
+
+TEST_F(TKernelTest, QueueKeepsTenCommandsAndReportsTheEleventhInTheCallersThread) {
+    TComThread& thread = MakeThread();
+    RunCommand(ccReopen);
+    // The worker takes this command and then waits in its completion event until the test pumps.
+    ASSERT_TRUE(thread.SetCommand(ccReopen));
+    while (thread.CommandCount() != 0)
+        SleepMs(1);
+
+    const std::string full = MsgKernelQueueFull.Get();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(thread.SetCommand(ccWrite, 1, 0x40, {1}));
+    EXPECT_FALSE(thread.SetCommand(ccWrite, 1, 0x40, {1}));
+    EXPECT_EQ(thread.CommandCount(), 10);
+    ASSERT_EQ(CountErrors(full), 1); // raised at once, without pumping
+    EXPECT_EQ(FErrors.back().Code, lgError);
+
+    ASSERT_TRUE(PumpUntil([&] {
+        int writes = 0;
+        for (const TRecordedCommand& c : FCommands)
+            writes += c.Command == ccWrite;
+        return writes == 10;
+    }));
+    EXPECT_EQ(CountErrors(full), 1);
+}
+
+TEST_F(TKernelTest, CommandsNeedingAConnectionAreSkippedWhileDisconnected) {
+    MakeThread();
+    for (TComCommandCode code : {ccWrite, ccWriteAndDelay, ccWriteCollection, ccBootMode, ccReset}) {
+        const TRecordedCommand done = RunCommand(code, 0, 0x40, {7});
+        EXPECT_EQ(done.RetCode, 0) << int(code);
+    }
+    EXPECT_TRUE(FScript.Frames().empty());
+    EXPECT_EQ(FScript.CallCount(scConnect), 0);
+    EXPECT_FALSE(FThread->Connected());
+    EXPECT_EQ(FThread->ConnectionStatus(), csDisconnected);
+}
+
+TEST_F(TKernelTest, StatusAfterConnectIsNoResponseUntilATransactionSucceeds) {
+    TComThread& thread = MakeThread();
+    FDevice.SetSilent(true);
+    TComConnectionStatus inEvent = csDisconnected;
+    thread.SetOnCommand([&](TComThread* ASender, TComCommandCode ACommand, int32_t) {
+        if (ACommand == ccConnect)
+            inEvent = ASender->ConnectionStatus();
+        FCommands.push_back({ACommand, 0});
+    });
+    EXPECT_EQ(RunCommand(ccConnect).RetCode, 0);
+    EXPECT_EQ(inEvent, csNoResponse);
+    EXPECT_TRUE(thread.Connected());
+
+    FDevice.SetSilent(false);
+    EXPECT_TRUE(PumpUntil([&] { return thread.ConnectionStatus() == csConnected; }));
+    EXPECT_NE(thread.DriverHandle(), 0u);
+    EXPECT_NE(thread.ProtocolHandle(), 0u);
+
+    EXPECT_EQ(RunCommand(ccDisconnect).RetCode, 0);
+    EXPECT_EQ(thread.ConnectionStatus(), csDisconnected);
+}
+
+TEST_F(TKernelTest, ConnectWhileConnectedPollsInsteadOfConnectingAgain) {
+    TComThread& thread = MakeThread();
+    RunCommand(ccConnect);
+    ASSERT_TRUE(thread.Connected());
+    const size_t framesBefore = FScript.Frames().size();
+    EXPECT_EQ(RunCommand(ccConnect).RetCode, 0);
+    EXPECT_EQ(FScript.CallCount(scConnect), 1);
+    EXPECT_GT(FScript.Frames().size(), framesBefore);
+}
+
+TEST_F(TKernelTest, ConnectWithoutProtocolOrDriverReportsWhatIsMissing) {
+    struct TCase {
+        bool WithProtocol;
+        std::string Text;
+    };
+    const TCase cases[] = {{false, MsgKernelNoProtocol.Get()}, {true, MsgProtoNoDriver.Get()}};
+    for (const TCase& c : cases) {
+        FThread = std::make_unique<TComThread>("bare");
+        FThread->SetOnCommand([this](TComThread*, TComCommandCode ACommand, int32_t ARetCode) {
+            FCommands.push_back({ACommand, ARetCode});
+        });
+        FThread->SetOnError([this](TKLogType ACode, const std::string& AText) { FErrors.push_back({ACode, AText}); });
+        if (c.WithProtocol)
+            FThread->SetProtocol(&FProtocol);
+        FErrors.clear();
+        RunCommand(ccConnect);
+        ASSERT_EQ(FErrors.size(), 1u) << c.Text;
+        EXPECT_EQ(FErrors[0].Code, lgError);
+        EXPECT_EQ(FErrors[0].Text, c.Text);
+        EXPECT_FALSE(FThread->Connected());
+        FThread->SafeTerminate();
+        FThread.reset();
+    }
+}
+
+TEST_F(TKernelTest, ErrorBudgetCountsFifteenErrorsAndTheSixteenthDisconnectsThenReconnects) {
+    TComThread& thread = MakeThread();
+    thread.SetOptions(TComOptions{coAutoReconnect});
+    RunCommand(ccConnect);
+    ASSERT_TRUE(thread.Connected());
+
+    // Every poll of a silent device fails with a warning; note whether the driver had been told
+    // to disconnect by the time each warning arrives.
+    std::vector<int> disconnectsAtWarning;
+    thread.SetOnError([&](TKLogType ACode, const std::string&) {
+        if (ACode == lgWarning)
+            disconnectsAtWarning.push_back(FScript.CallCount(scDisconnect));
+    });
+    FDevice.SetSilent(true);
+    ASSERT_TRUE(PumpUntil([&] { return thread.Reconnecting() && disconnectsAtWarning.size() >= 16; }));
+    ASSERT_EQ(disconnectsAtWarning.size(), 16u);
+    EXPECT_EQ(disconnectsAtWarning[14], 0);
+    EXPECT_EQ(disconnectsAtWarning[15], 1);
+    EXPECT_FALSE(thread.Connected());
+
+    // Turns without a command now try to connect again; success re-arms the budget.
+    FDevice.SetSilent(false);
+    EXPECT_TRUE(PumpUntil([&] { return thread.Connected() && !thread.Reconnecting(); }));
+    EXPECT_EQ(FScript.CallCount(scConnect), 2);
+}
+
+TEST_F(TKernelTest, WithoutAutoReconnectErrorsNeverDisconnect) {
+    TComThread& thread = MakeThread();
+    RunCommand(ccConnect);
+    FDevice.SetSilent(true);
+    ASSERT_TRUE(PumpUntil([&] { return FErrors.size() >= 20; }));
+    EXPECT_TRUE(thread.Connected());
+    EXPECT_EQ(FScript.CallCount(scDisconnect), 0);
+    EXPECT_FALSE(thread.Reconnecting());
+}
+
+TEST_F(TKernelTest, SingleWritesReportTheAddressAndFailuresSetRetCode) {
+    MakeThread();
+    RunCommand(ccConnect);
+    FDevice.FailWritesAt(0x50);
+
+    EXPECT_EQ(RunCommand(ccWrite, 1, 0x40, {0x12, 0x34}).RetCode, 0);
+    EXPECT_EQ(FDevice.Byte(0x41), 0x34);
+    EXPECT_EQ(CountErrors("Data byla úspěšně zapsána na adresu 0x000040."), 1);
+
+    EXPECT_EQ(RunCommand(ccWrite, 1, 0x50, {1}).RetCode, 1);
+    EXPECT_EQ(CountErrors("Chyba komunikačního jádra: Nelze zapsat data na adresu 0x000050."), 1);
+    // Without a reply nothing can fail but the send itself.
+    EXPECT_EQ(RunCommand(ccWriteWithoutReply, 0, 0x50, {2}).RetCode, 0);
+    EXPECT_EQ(FDevice.Byte(0x50), 2);
+    EXPECT_EQ(RunCommand(ccWriteAndDelay, 1, 0x50, {3}).RetCode, 0);
+}
+
+TEST_F(TKernelTest, DownloadOfAMissingFileFails) {
+    MakeThread();
+    RunCommand(ccConnect);
+    EXPECT_EQ(RunCommand(ccDownload, std::string("/nonexistent/firmware.hex")).RetCode, 1);
+    ASSERT_FALSE(FErrors.empty());
+    EXPECT_EQ(FErrors.back().Code, lgError);
+    EXPECT_NE(FErrors.back().Text.find("/nonexistent/firmware.hex"), std::string::npos);
+    EXPECT_TRUE(FramesWithCode(0xF7).empty()); // no boot mode request for an unreadable image
+}
+
+TEST_F(TKernelTest, SafeTerminateGivesUpOnADeviceThatDoesNotDisconnect) {
+    TComThread& thread = MakeThread();
+    thread.SetOnProgress([](const std::string&, TProgressEventType, int, const std::string&) {});
+    RunCommand(ccConnect);
+    ASSERT_TRUE(thread.Connected());
+    FDevice.SetSilent(true);
+    FScript.FailCalls(scDisconnect, -1);
+    const size_t errorsBefore = FErrors.size();
+
+    thread.SafeTerminate(300);
+    EXPECT_GE(FScript.CallCount(scDisconnect), 1);
+    EXPECT_TRUE(thread.Connected());
+    EXPECT_EQ(FErrors.size(), errorsBefore); // events were unhooked first
+    FThread.reset();
+    // Freeing the thread closed the protocol handle and with it the driver instance.
+    EXPECT_EQ(FScript.LiveCount(), 0);
+}
+
+TEST_F(TKernelTest, SafeTerminateDisconnectsAConnectedDevice) {
+    TComThread& thread = MakeThread();
+    RunCommand(ccConnect);
+    thread.SafeTerminate();
+    EXPECT_FALSE(thread.Connected());
+    EXPECT_EQ(FScript.CallCount(scDisconnect), 1);
+}
