@@ -16,6 +16,9 @@ struct TSimFaultSettings {
     double SlowMs = 800;
     double VanishRate = 0;    // per request: the device disappears for VanishMs
     double VanishMs = 3000;
+    // When set (>= 0), the reply faults above hit only replies to writes that cover this
+    // address, so one kind of transfer can be made to fail while polling still works.
+    int64_t WriteAddress = -1;
 };
 
 class TSimFaults {

@@ -122,6 +122,18 @@ bool Apply(const std::string& AKey, const std::string& AValue, TSimOptions& O)
         O.Server.AddressWidth = int(i);
         return true;
     }
+    if (AKey == "faultwrite") {
+        if (!ParseInt(AValue, -1, 0xFFFFFFFFLL, i))
+            return false;
+        O.Faults.WriteAddress = i;
+        return true;
+    }
+    if (AKey == "ignore") {
+        if (!ParseInt(AValue, -1, 0xFFFFFFFFLL, i))
+            return false;
+        O.Regulator.IgnoredAddress = i;
+        return true;
+    }
     if (AKey == "maxmsg") {
         if (!ParseInt(AValue, 1, 65535, i))
             return false;

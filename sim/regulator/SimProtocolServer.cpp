@@ -136,6 +136,7 @@ std::optional<TSimServerReply> TSimProtocolServer::Serve(const std::vector<uint8
     uint8_t code = b[0];
     TSimServerReply reply;
     reply.Bytes.push_back(uint8_t(code - ReplyOffset));
+    bool faultable = !FFaults || FFaults->Settings().WriteAddress < 0;
     if (code == ReqControl) {
         if (!FRegulator.Control(b[1]))
             return std::nullopt;
@@ -154,6 +155,8 @@ std::optional<TSimServerReply> TSimProtocolServer::Serve(const std::vector<uint8
             reply.Bytes.push_back(uint8_t(c));
             reply.Bytes.push_back(uint8_t(c >> 8));
         } else if (code == ReqWrite) {
+            const int64_t at = FFaults ? FFaults->Settings().WriteAddress : -1;
+            faultable = faultable || (at >= int64_t(address) && at < int64_t(address) + int64_t(len));
             ok = FRegulator.Write(address, data, len);
         } else {
             ok = FRegulator.Download(address, data, len);
@@ -162,7 +165,7 @@ std::optional<TSimServerReply> TSimProtocolServer::Serve(const std::vector<uint8
             return std::nullopt;
     }
     double delay = FSettings.ProcessingMs;
-    if (FFaults) {
+    if (FFaults && faultable) {
         FFaults->ApplyToReply(reply.Bytes, delay);
         reply.Vanish = FFaults->Vanish();
     }

@@ -81,6 +81,8 @@ bool TSimRegulator::Write(uint32_t AAddress, const uint8_t* AData, size_t ACount
         return false;
     for (size_t i = 0; i < ACount; ++i) {
         uint32_t a = uint32_t(AAddress + i);
+        if (int64_t(a) == FSettings.IgnoredAddress)
+            continue;
         FRam.SetByte(a, AData[i]);
         if (a == SimAddr::ConfigOpen && AData[i] == OpenConfigValue) {
             FConfigOpen = true;

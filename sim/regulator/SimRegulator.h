@@ -21,6 +21,9 @@ struct TSimRegulatorSettings {
     char FWVersion[2] = {'1', '6'};
     double AmbientC = 25;
     TSimEnvironmentSettings Environment;
+    // A memory byte whose writes are acknowledged but dropped (a faulty unit that keeps one
+    // parameter); -1 for none.
+    int64_t IgnoredAddress = -1;
 };
 
 // What the device does after a control request or a committed configuration.
