@@ -107,7 +107,8 @@ void TDataItemList::TriggerWrite(bool ACloseCollection) {
         return;
     for (const auto& item : FItems)
         if (item->Usage() == iuParam)
-            thread->WriteCollectionDataAdd(index, MakeAddress(item->EffectiveAddress(), item->Address().Offset),
+            thread->WriteCollectionDataAdd(index,
+                                           MakeAddress(item->EffectiveAddress(), item->Address().Offset),
                                            item->ValueSize(), item->GetValueData(0));
     thread->WriteCollectionDataFinalize(index);
     if (ACloseCollection)

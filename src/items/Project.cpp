@@ -88,7 +88,9 @@ TProjectList& ProjectList() {
     return *ProcessProjects();
 }
 
-bool ProjectListExists() { return ProcessProjects() != nullptr; }
+bool ProjectListExists() {
+    return ProcessProjects() != nullptr;
+}
 
 void FreeProjectList() {
     ProcessProjects().reset();

@@ -35,8 +35,8 @@ struct TListEvent {
 };
 
 void PrintTo(const TListEvent& AEvent, std::ostream* AOut) {
-    *AOut << "{" << AEvent.Index << ": " << AEvent.AttribChanged << AEvent.ValueUpdated << AEvent.MinMaxUpdated
-          << "}";
+    *AOut << "{" << AEvent.Index << ": " << AEvent.AttribChanged << AEvent.ValueUpdated
+          << AEvent.MinMaxUpdated << "}";
 }
 
 // Blocks bounded by a guard, not a timing requirement.
@@ -173,8 +173,8 @@ TEST_F(ItemBinding, DeliveryReportsChangesAndForcedReadsOnly) {
 
     FList.TriggerRead(true);
     FList.Distribute(block);
-    EXPECT_EQ(FEvents, (std::vector<TListEvent>{{0, false, true, false}, {1, false, true, false},
-                                                {2, false, true, false}}));
+    EXPECT_EQ(FEvents, (std::vector<TListEvent>{
+                           {0, false, true, false}, {1, false, true, false}, {2, false, true, false}}));
     EXPECT_FALSE(unchanged->ForceUpdate());
     FEvents.clear();
     FList.Distribute(block);
