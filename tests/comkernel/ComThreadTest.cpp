@@ -1,6 +1,9 @@
 // The communication thread's loop: the command queue, connecting, the error budget, the
 // connection status and stopping the thread.
 
+#include <cstdio>
+#include <fstream>
+
 #include "Clock.h"
 #include "ComKernelTexts.h"
 #include "KernelFixture.h"
@@ -187,4 +190,50 @@ TEST_F(TKernelTest, SafeTerminateDisconnectsAConnectedDevice) {
     thread.SafeTerminate();
     EXPECT_FALSE(thread.Connected());
     EXPECT_EQ(FScript.CallCount(scDisconnect), 1);
+}
+
+namespace {
+// One Intel HEX data record.
+std::string HexRecord(uint16_t AAddress, const TDynBytes& AData) {
+    TDynBytes record{uint8_t(AData.size()), uint8_t(AAddress >> 8), uint8_t(AAddress & 0xFF), 0x00};
+    record.insert(record.end(), AData.begin(), AData.end());
+    uint8_t sum = 0;
+    for (uint8_t b : record)
+        sum = uint8_t(sum + b);
+    record.push_back(uint8_t(0x100 - sum));
+    std::string text = ":";
+    char digits[3];
+    for (uint8_t b : record) {
+        std::snprintf(digits, sizeof digits, "%02X", b);
+        text += digits;
+    }
+    return text + "\r\n";
+}
+} // namespace
+
+TEST_F(TKernelTest, DownloadRunsThroughTheThreadsHandleAndReportsProgress) {
+    const std::string file = testing::TempDir() + "kernel_download.hex";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << HexRecord(0x0100, {1, 2, 3, 4}) << HexRecord(0x0200, {5, 6}) << ":00000001FF\r\n";
+    }
+    TComThread& thread = MakeThread();
+    std::vector<std::pair<TProgressEventType, int>> progress;
+    thread.SetOnProgress([&](const std::string&, TProgressEventType ACode, int AValue, const std::string&) {
+        progress.emplace_back(ACode, AValue);
+    });
+    RunCommand(ccConnect);
+    EXPECT_EQ(RunCommand(ccDownload, file).RetCode, 0);
+    std::remove(file.c_str());
+
+    EXPECT_EQ(FDevice.Byte(0x0103), 4);
+    EXPECT_EQ(FDevice.Byte(0x0201), 6);
+    EXPECT_EQ(FramesWithCode(0xFE).size(), 2u);
+    ASSERT_EQ(FramesWithCode(0xF7).size(), 2u); // boot mode, then reset
+    EXPECT_EQ(FramesWithCode(0xF7)[0][1], 0x37);
+    EXPECT_EQ(FramesWithCode(0xF7)[1][1], 0x2C);
+    const std::vector<std::pair<TProgressEventType, int>> expected = {
+        {peStart, 0}, {peStop, 0}, {peStart, 2}, {peAdvance, 0}, {peAdvance, 1}, {peStop, 0}, {peStart, 0}, {peStop, 0}};
+    EXPECT_EQ(progress, expected);
+    EXPECT_EQ(FErrors.back().Text, "Reset jednotky byl úspěšný.");
 }

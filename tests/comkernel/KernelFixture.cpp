@@ -55,9 +55,13 @@ void TMemoryDevice::CountReadsAt(uint32_t AAddress) {
 
 TDynBytes TMemoryDevice::Respond(const TDynBytes& AFrame) {
     std::lock_guard<std::mutex> lock(FLock);
-    if (FSilent || AFrame.size() < 3 + AddressBytes)
+    if (FSilent || AFrame.empty())
         return {};
     const uint8_t code = AFrame[0];
+    if (code == 0xF7)
+        return {0xB7};
+    if (AFrame.size() < 3 + AddressBytes)
+        return {};
     const size_t length = AFrame[1] | (AFrame[2] << 8);
     const uint32_t address = AFrame[3] | (AFrame[4] << 8) | (AFrame[5] << 16);
     if (address + length > FMemory.size())
@@ -78,6 +82,13 @@ TDynBytes TMemoryDevice::Respond(const TDynBytes& AFrame) {
         if (FFailWrites.count(address))
             return {};
         return {0xB2, 0, 0};
+    }
+    if (code == 0xFE) {
+        if (AFrame.size() < 3 + AddressBytes + length)
+            return {};
+        std::copy(AFrame.begin() + 3 + AddressBytes, AFrame.begin() + 3 + AddressBytes + length,
+                  FMemory.begin() + address);
+        return {0xBE};
     }
     return {};
 }

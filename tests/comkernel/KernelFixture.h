@@ -17,7 +17,8 @@
 #include "ComThread.h"
 #include "ScriptedDriver.h"
 
-// Device memory behind the scripted driver. The responder runs in the worker thread.
+// Device memory behind the scripted driver; it also accepts boot mode, reset and downloads.
+// The responder runs in the worker thread.
 class TMemoryDevice {
 public:
     TMemoryDevice();
