@@ -33,9 +33,16 @@ bool ParseInteger32(const std::string& AText, int32_t& AValue) {
 }
 
 std::string WriteIntegerDocument(const char* ARoot, const std::vector<TDocInteger>& AValues) {
+    return WriteSettingsDocument(ARoot, {}, AValues);
+}
+
+std::string WriteSettingsDocument(const char* ARoot, const std::vector<TDocText>& ATexts,
+                                  const std::vector<TDocInteger>& AValues) {
     TXml xml;
     xml.SetEncoding("UTF-8");
     TXmlNode* root = xml.Nodes().Add(ARoot);
+    for (const TDocText& text : ATexts)
+        root->Children().Add(text.Name)->SetAsString(text.Value);
     for (const TDocInteger& value : AValues)
         root->Children().Add(value.Name)->SetAsInteger(value.Value);
     return Utf8ToAnsi(xml.Text());
@@ -53,7 +60,8 @@ const TXmlNode* FindRoot(TXml& AXml, const std::string& AUtf8Text, const char* A
 }
 } // namespace
 
-bool ReadIntegerDocument(const char* AText, const char* ARoot, std::map<std::string, int32_t>& AValues) {
+bool ReadIntegerDocument(const char* AText, const char* ARoot, std::map<std::string, int32_t>& AValues,
+                         std::map<std::string, std::string>* ATexts) {
     if (!AText)
         return false;
     TXml xml;
@@ -66,8 +74,13 @@ bool ReadIntegerDocument(const char* AText, const char* ARoot, std::map<std::str
         const TXmlNode* child = children.GetNode(i);
         int32_t value = 0;
         // Only the first child of a name counts, even when its text is not a number.
-        if (seen.insert(child->Name()).second && ParseInteger32(child->AsDisplayString(), value))
+        if (!seen.insert(child->Name()).second)
+            continue;
+        const std::string text = child->AsDisplayString();
+        if (ParseInteger32(text, value))
             AValues[child->Name()] = value;
+        if (ATexts)
+            (*ATexts)[child->Name()] = text;
     }
     return true;
 }
