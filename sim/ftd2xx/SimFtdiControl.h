@@ -67,6 +67,10 @@ public:
     TSimFtStatus Purge(uint32_t AMask) override;
 
 private:
+    // A copy of AField taken under the device lock.
+    template <class T>
+    T Locked(const T& AField);
+
     const std::string FDescription;
     const std::string FSerialNumber;
     // All below guarded by Lock().

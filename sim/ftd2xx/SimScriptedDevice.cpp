@@ -27,45 +27,20 @@ void TSimScriptedDevice::SetOpenStatus(TSimFtStatus AStatus) {
     FOpenStatus = AStatus;
 }
 
-bool TSimScriptedDevice::IsOpen() {
+template <class T>
+T TSimScriptedDevice::Locked(const T& AField) {
     std::lock_guard<std::recursive_mutex> lock(Lock());
-    return FOpen;
+    return AField;
 }
 
-uint32_t TSimScriptedDevice::BaudRate() {
-    std::lock_guard<std::recursive_mutex> lock(Lock());
-    return FBaudRate;
-}
-
-uint8_t TSimScriptedDevice::WordLength() {
-    std::lock_guard<std::recursive_mutex> lock(Lock());
-    return FWordLength;
-}
-
-uint8_t TSimScriptedDevice::StopBits() {
-    std::lock_guard<std::recursive_mutex> lock(Lock());
-    return FStopBits;
-}
-
-uint8_t TSimScriptedDevice::Parity() {
-    std::lock_guard<std::recursive_mutex> lock(Lock());
-    return FParity;
-}
-
-uint8_t TSimScriptedDevice::LatencyTimer() {
-    std::lock_guard<std::recursive_mutex> lock(Lock());
-    return FLatencyTimer;
-}
-
-std::vector<uint8_t> TSimScriptedDevice::Written() {
-    std::lock_guard<std::recursive_mutex> lock(Lock());
-    return FWritten;
-}
-
-size_t TSimScriptedDevice::Pending() {
-    std::lock_guard<std::recursive_mutex> lock(Lock());
-    return FReadable.size();
-}
+bool TSimScriptedDevice::IsOpen() { return Locked(FOpen); }
+uint32_t TSimScriptedDevice::BaudRate() { return Locked(FBaudRate); }
+uint8_t TSimScriptedDevice::WordLength() { return Locked(FWordLength); }
+uint8_t TSimScriptedDevice::StopBits() { return Locked(FStopBits); }
+uint8_t TSimScriptedDevice::Parity() { return Locked(FParity); }
+uint8_t TSimScriptedDevice::LatencyTimer() { return Locked(FLatencyTimer); }
+std::vector<uint8_t> TSimScriptedDevice::Written() { return Locked(FWritten); }
+size_t TSimScriptedDevice::Pending() { return Locked(FReadable).size(); }
 
 TSimFtStatus TSimScriptedDevice::Open() {
     if (FOpenStatus != ftOK)
