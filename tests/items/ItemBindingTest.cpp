@@ -244,6 +244,22 @@ TEST_F(ItemBinding, WritePreparationTakesSampleZeroOfParametersInListOrder) {
                           {30, 1, {9}}, {10, 2, {0x34, 0x12}}, {14, 2, {0xFE, 0xFF}}}));
 }
 
+TEST_F(ItemBinding, BitParametersShareTheirWordInTheWriteCollection) {
+    TDataItem* low = AddItem(50, idtBit, iuParam, 1, 0);
+    TDataItem* high = AddItem(50, idtBit, iuParam, 1, 1);
+    // Each item's word holds other bits too; only its own bit may reach the collection.
+    FList.TriggerRead(false);
+    FList.Distribute(Block(50, {{0xF0}}));
+    low->SetMinMaxCheck(false);
+    low->SetValue(0, 1);
+    high->SetValue(0, 0);
+    FList.TriggerWrite(false);
+    const TComCollectionItems blocks = FThread->WriteCollectionItems(FWC);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].Address, 50u);
+    EXPECT_EQ(blocks[0].Data, TDynBytes{0x01});
+}
+
 TEST_F(ItemBinding, WithoutProjectOrKnownCollectionsNothingIsRegisteredOrWritten) {
     for (bool withProject : {false, true}) {
         TDataItemList list;
