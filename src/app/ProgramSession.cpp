@@ -1,0 +1,210 @@
+#include "ProgramSession.h"
+
+#include <chrono>
+#include <thread>
+
+#include "AppTexts.h"
+#include "ComThread.h"
+#include "ComThreads.h"
+#include "ConfigDefaults.h"
+#include "DataItem.h"
+#include "ItemAccess.h"
+#include "OutputActions.h"
+#include "Project.h"
+#include "VariableMap.h"
+
+void ISessionView::Pause(int AMilliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(AMilliseconds));
+}
+
+std::string TProgramSession::DefaultDriverPath() {
+#ifdef _WIN32
+    return "ferrolink.dll";
+#else
+    return "libferrolink.so";
+#endif
+}
+
+TProgramSession::TProgramSession(ISessionView& AView, const std::string& ADriverPath) : FView(AView) {
+    TComThreads& registry = ComThreads();
+    // A driver that does not load shows up at start-up as an empty driver list.
+    registry.Drivers().AddByPath(ADriverPath);
+    FThread = registry.AddThread("", "", "", "");
+    FThread->SetOnCommand([this](TComThread*, TComCommandCode ACommand, int32_t ARetCode) {
+        ThreadCommand(ACommand, ARetCode);
+    });
+    FThread->SetOnError([this](TKLogType ACode, const std::string& AText) { ThreadError(ACode, AText); });
+    FThread->SetOnProgress([this](const std::string& AID, TProgressEventType ACode, int AValue,
+                                  const std::string& AText) { ThreadProgress(AID, ACode, AValue, AText); });
+    FThread->SetOptions(TComOptions{});
+    FThread->SetExpectedFirmwareCode(ExpectedFirmwareCode);
+    FThread->SetMaxCollectionSize(MaxCollectionSize);
+    FRCIndex = FThread->ReadCollectionAdd(cmRead);
+    FWCIndex = FThread->WriteCollectionAdd(cmWrite);
+    FWrite = std::make_unique<TWriteSequence>(static_cast<IWriteSequenceHost&>(*this), static_cast<uint32_t>(FWCIndex));
+
+    // The list must know its collections before the items are added: adding registers them.
+    FProject = std::make_unique<TProject>();
+    FProject->SetComThread(FThread);
+    FItems = std::make_unique<TDataItemList>();
+    FItems->SetProject(FProject.get());
+    FItems->SetReadCollectionID(FThread->ReadCollectionID(FRCIndex));
+    FItems->SetWriteCollectionID(FThread->WriteCollectionID(FWCIndex));
+    BuildVariableMap(*FItems);
+    for (int i = 0; i < FItems->Count(); ++i)
+        FItems->Items(i)->SetForceUpdate(true);
+    FItems->OnItemUpdate = [this](TDataItemList*, int AIndex, bool, bool, bool) { ItemUpdate(AIndex); };
+}
+
+TProgramSession::~TProgramSession() {
+    FItems.reset();
+    // Detaching the thread from the project stops it and frees it in the registry.
+    FProject.reset();
+}
+
+TStartUpState TProgramSession::StartUp(ILanguageTarget& ATarget, const std::string& AProgramFolder,
+                                       int APrimaryLanguage, const TSettingsPaths& APaths) {
+    TStartUpState state;
+    TPluginList& drivers = ComThreads().Drivers();
+    if (std::string error = LoadSettings(APaths.SettingsFile, APaths.DataFolder, state.Settings, drivers);
+        !error.empty())
+        state.Errors.push_back(error);
+    state.Language = state.Settings.Language;
+    if (std::string error = LoadLanguage(state.Language, AProgramFolder, APrimaryLanguage, ATarget, &drivers);
+        !error.empty())
+        state.Errors.push_back(error);
+    SetDefaults(*FItems);
+    state.DriverMissing = drivers.Count() == 0;
+    if (state.DriverMissing)
+        state.DriverMessage = FormatMsg(MsgErrDriver.Get(), state.Settings.DriverPath);
+    return state;
+}
+
+std::string TProgramSession::SaveSettings(const std::string& AOpenFolder, const std::string& ASaveFolder,
+                                          const std::string& ALanguage, const TSettingsPaths& APaths) {
+    return ::SaveSettings(APaths.SettingsFile, APaths.DataFolder, AOpenFolder, ASaveFolder, ALanguage,
+                          ComThreads().Drivers());
+}
+
+TComConnectionStatus TProgramSession::ConnectionStatus() const { return FThread->ConnectionStatus(); }
+
+bool TProgramSession::CanConnect() const { return ConnectionStatus() == csDisconnected; }
+bool TProgramSession::CanDisconnect() const { return ConnectionStatus() != csDisconnected; }
+bool TProgramSession::CanRead() const { return ConnectionStatus() == csConnected && FGate.ReadEnabled(); }
+bool TProgramSession::CanWrite() const { return CanTest() && !Writing(); }
+bool TProgramSession::CanTest() const { return CanRead() && FGate.WriteEnabled(); }
+
+void TProgramSession::Poll() {
+    const int count = FThread->ReadCollectionItemCount(FRCIndex);
+    for (int i = 0; i < count; ++i) {
+        TComCollectionItem block;
+        FThread->ReadCollectionGet(FRCIndex, i, block);
+        if (block.DataCount > 0 && !block.Data.empty())
+            FItems->Distribute(block);
+    }
+}
+
+bool TProgramSession::Connect() {
+    FGate.Connected();
+    return FThread->SetCommand(ccConnect);
+}
+
+bool TProgramSession::Disconnect() { return FThread->SetCommand(ccDisconnect); }
+
+bool TProgramSession::Reopen() { return FThread->SetCommand(ccReopen); }
+
+void TProgramSession::Read() { FItems->TriggerRead(true); }
+
+bool TProgramSession::Write(const TConfigFields& AFields, const TTimeOfDay& ANow, char ATimeSeparator) {
+    if (FWrite->Writing())
+        return false;
+    if (!CheckPriorities(AFields)) {
+        FView.ShowMessage(mkError, MsgErrPriorities.Get());
+        return false;
+    }
+    FormToItems(AFields, *FItems, ANow, ATimeSeparator);
+    return FWrite->Start();
+}
+
+bool TProgramSession::TestOutput(int AOutput, bool AButtonDown) {
+    return ToggleOutputTest(*FItems, AOutput, AButtonDown) >= 0;
+}
+
+bool TProgramSession::UpdateFirmware(const std::string& AFileName) {
+    FGate.DownloadStarted();
+    return FThread->SetCommand(ccDownload, AFileName);
+}
+
+void TProgramSession::ThreadCommand(TComCommandCode ACommand, int32_t ARetCode) {
+    if (ACommand == ccConnect || ACommand == ccDownload)
+        Read();
+    FWrite->CommandCompleted(ACommand, ARetCode);
+    FView.CommandCompleted(ACommand, ARetCode);
+}
+
+void TProgramSession::ThreadError(TKLogType ACode, const std::string& AText) {
+    if (ACode != lgInfo)
+        FView.LogMessage(ACode, AText);
+}
+
+void TProgramSession::ThreadProgress(const std::string& AID, TProgressEventType ACode, int AValue,
+                                     const std::string& AText) {
+    switch (ACode) {
+    case peStart:
+        FView.ProgressStart(AID, AValue, AText);
+        break;
+    case peAdvance:
+        FView.ProgressAdvance(AID, AValue);
+        break;
+    case peStop:
+        FView.ProgressStop(AID);
+        break;
+    }
+}
+
+void TProgramSession::ItemUpdate(int AIndex) {
+    if (AIndex == FIndFWType)
+        CheckFirmwareType();
+    FView.ItemUpdated(AIndex);
+}
+
+void TProgramSession::CheckFirmwareType() {
+    // The gate sees the two type bytes, as the window's text of each element starts with them.
+    const TDataItem* type = FItems->Items(FIndFWType);
+    const char c1 = static_cast<char>(static_cast<uint8_t>(type->GetValue(0)));
+    const char c2 = static_cast<char>(static_cast<uint8_t>(type->GetValue(1)));
+    switch (FGate.Check(c1, c2)) {
+    case TFirmwareGate::fgIncompatibleVersion:
+        FView.ShowMessage(mkError, MsgErrIncompatibleFirmware.Get());
+        break;
+    case TFirmwareGate::fgIncompatibleDevice:
+        FThread->SetCommand(ccDisconnect);
+        FView.ShowMessage(mkError, MsgErrIncompatibleDevice.Get());
+        break;
+    default:
+        break;
+    }
+}
+
+bool TProgramSession::QueueCommand(TComCommandCode ACommand, const TComVarData& AVarData, uint32_t AAddress,
+                                   const TDynBytes& AData) {
+    return FThread->SetCommand(ACommand, AVarData, AAddress, AData);
+}
+
+void TProgramSession::FillWriteCollection() { FItems->TriggerWrite(false); }
+
+void TProgramSession::ProgressStart(const std::string& AID, int ASteps, const std::string& AText) {
+    FView.ProgressStart(AID, ASteps, AText);
+}
+
+void TProgramSession::ProgressAdvance(const std::string& AID) { FView.ProgressAdvance(AID, 0); }
+
+void TProgramSession::ProgressStop(const std::string& AID) { FView.ProgressStop(AID); }
+
+void TProgramSession::Pause(int AMilliseconds) { FView.Pause(AMilliseconds); }
+
+void TProgramSession::WriteFinished(bool ASuccess, const std::string& AMessage) {
+    FView.ShowMessage(ASuccess ? mkInformation : mkError, AMessage);
+    if (ASuccess)
+        Read();
+}

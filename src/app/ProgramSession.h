@@ -1,0 +1,139 @@
+#pragma once
+// The configuration program without its windows: the communication thread with its read and
+// write collections, the project and the 100 items of the variable map; connecting, the polling
+// step, reading, the configuration write, output tests, the firmware gate and the firmware
+// update; and the start-up and exit steps around the settings and language files. The window
+// and the command-line front end drive it and show what it reports through ISessionView.
+//
+// Threads: create, use and free it on the user-interface thread. The communication thread's
+// events arrive there as synchronised calls (the front end runs CheckSynchronize in its loop).
+
+#include <memory>
+#include <string>
+
+#include "ComTypes.h"
+#include "ConfigFields.h"
+#include "DataItemList.h"
+#include "FirmwareGate.h"
+#include "Language.h"
+#include "ProgramSettings.h"
+#include "Types.h"
+#include "WriteSequence.h"
+
+class TComThread;
+class TProject;
+
+enum TMessageKind : int { mkInformation, mkError };
+
+// What the session reports. All calls come on the user-interface thread.
+class ISessionView {
+public:
+    virtual ~ISessionView() = default;
+    // A message box with one OK button (information or stop icon).
+    virtual void ShowMessage(TMessageKind AKind, const std::string& AText) = 0;
+    // Thread messages worth logging (informational ones are dropped before).
+    virtual void LogMessage(TKLogType ACode, const std::string& AText) = 0;
+    virtual void ProgressStart(const std::string& AID, int ASteps, const std::string& AText) = 0;
+    // APosition 0: one step further.
+    virtual void ProgressAdvance(const std::string& AID, int APosition) = 0;
+    virtual void ProgressStop(const std::string& AID) = 0;
+    // An item of Items() changed or was forced to report (after the session's own handling).
+    virtual void ItemUpdated(int AIndex) {}
+    // Every command the thread completed, after the session reacted to it.
+    virtual void CommandCompleted(TComCommandCode ACommand, int32_t ARetCode) {}
+    // The short wait before a finished write's bar goes; a front end without bars may skip it.
+    virtual void Pause(int AMilliseconds);
+};
+
+// What start-up found, for the front end to act on.
+struct TStartUpState {
+    TProgramSettings Settings;
+    std::string Language;          // the language in force (may be empty: built-in Czech)
+    std::vector<std::string> Errors; // unreadable settings or language files, for the log (once each)
+    bool DriverMissing = false;    // no driver loaded: show DriverMessage, then end without asking
+    std::string DriverMessage;
+};
+
+class TProgramSession : private IWriteSequenceHost {
+public:
+    static constexpr const char* ExpectedFirmwareCode = "GVNORM";
+    static constexpr int MaxCollectionSize = 64;
+
+    // The platform's file name of the bundled driver plug-in ("ferrolink.dll" on Windows).
+    static std::string DefaultDriverPath();
+
+    // Adds ADriverPath to the registry's drivers, asks the registry for a thread (bound to the
+    // built-in protocol and the first driver), adds the read and write collections, the project and
+    // the items, each marked to report its first value.
+    TProgramSession(ISessionView& AView, const std::string& ADriverPath = DefaultDriverPath());
+    // Frees the items, then the project, which stops and frees the thread.
+    ~TProgramSession();
+    TProgramSession(const TProgramSession&) = delete;
+    TProgramSession& operator=(const TProgramSession&) = delete;
+
+    // ---- start-up and exit ----
+    // Program settings (adding their drivers), the language file, the defaults; reports whether a
+    // driver is loaded at all. ATarget receives captions and combo entries.
+    TStartUpState StartUp(ILanguageTarget& ATarget, const std::string& AProgramFolder, int APrimaryLanguage,
+                          const TSettingsPaths& APaths = SettingsPaths());
+    // Writes the settings file; the error text when it cannot be written, else empty.
+    std::string SaveSettings(const std::string& AOpenFolder, const std::string& ASaveFolder,
+                             const std::string& ALanguage, const TSettingsPaths& APaths = SettingsPaths());
+
+    // ---- state ----
+    TComThread& Thread() const { return *FThread; }
+    TDataItemList& Items() { return *FItems; }
+    const TFirmwareGate& Gate() const { return FGate; }
+    TComConnectionStatus ConnectionStatus() const;
+    bool Writing() const { return FWrite->Writing(); }
+    // The action rules: connect and driver configuration while disconnected; read when connected
+    // and not locked out; write and output tests only once the firmware type was confirmed.
+    bool CanConnect() const;
+    bool CanDisconnect() const;
+    bool CanRead() const;
+    bool CanWrite() const;
+    bool CanTest() const;
+
+    // ---- actions ----
+    // The polling step (every 50 ms): hands every block with new readings to the items.
+    void Poll();
+    bool Connect();
+    bool Disconnect();
+    // After the driver's settings changed: reopen the driver with them.
+    bool Reopen();
+    // Every parameter takes the next polled data and every item reports it.
+    void Read();
+    // Checks the priorities (the error message and false when they are wrong), copies the fields
+    // into the items and starts the write sequence.
+    bool Write(const TConfigFields& AFields, const TTimeOfDay& ANow = LocalTimeOfDay(), char ATimeSeparator = ':');
+    // Output 1..4; AButtonDown: the test is on now and is to be switched off.
+    bool TestOutput(int AOutput, bool AButtonDown);
+    // Queues the download of a firmware file; reading is allowed again for the new firmware.
+    bool UpdateFirmware(const std::string& AFileName);
+
+private:
+    void ThreadCommand(TComCommandCode ACommand, int32_t ARetCode);
+    void ThreadError(TKLogType ACode, const std::string& AText);
+    void ThreadProgress(const std::string& AID, TProgressEventType ACode, int AValue, const std::string& AText);
+    void ItemUpdate(int AIndex);
+    void CheckFirmwareType();
+
+    // IWriteSequenceHost
+    bool QueueCommand(TComCommandCode ACommand, const TComVarData& AVarData, uint32_t AAddress,
+                      const TDynBytes& AData) override;
+    void FillWriteCollection() override;
+    void ProgressStart(const std::string& AID, int ASteps, const std::string& AText) override;
+    void ProgressAdvance(const std::string& AID) override;
+    void ProgressStop(const std::string& AID) override;
+    void Pause(int AMilliseconds) override;
+    void WriteFinished(bool ASuccess, const std::string& AMessage) override;
+
+    ISessionView& FView;
+    TComThread* FThread = nullptr; // owned by the thread registry
+    int FRCIndex = -1;
+    int FWCIndex = -1;
+    std::unique_ptr<TProject> FProject;
+    std::unique_ptr<TDataItemList> FItems;
+    TFirmwareGate FGate;
+    std::unique_ptr<TWriteSequence> FWrite;
+};

@@ -1,0 +1,156 @@
+// The program's logic driven like the window drives it, against a simulated regulator through
+// Ferrolink and the D2XX stand-in (instant link timing).
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "AppTexts.h"
+#include "Clock.h"
+#include "ComThread.h"
+#include "DataItem.h"
+#include "ItemAccess.h"
+#include "ProgramSession.h"
+#include "ProtoLumen.h"
+#include "SimFtdiControl.h"
+#include "SimOptions.h"
+#include "SimRegulatorDevice.h"
+#include "Synchronize.h"
+#include "Threads.h"
+#include "VariableMap.h"
+
+namespace {
+
+class TRecordingView : public ISessionView {
+public:
+    void ShowMessage(TMessageKind AKind, const std::string& AText) override {
+        Messages.push_back((AKind == mkError ? "error: " : "info: ") + AText);
+    }
+    void LogMessage(TKLogType, const std::string& AText) override { Log.push_back(AText); }
+    void ProgressStart(const std::string& AID, int ASteps, const std::string&) override {
+        Progress.push_back("start " + AID + " " + std::to_string(ASteps));
+    }
+    void ProgressAdvance(const std::string& AID, int) override { Progress.push_back("advance " + AID); }
+    void ProgressStop(const std::string& AID) override { Progress.push_back("stop " + AID); }
+    void ItemUpdated(int AIndex) override { ++Updates[AIndex]; }
+    void Pause(int) override {}
+
+    std::vector<std::string> Messages;
+    std::vector<std::string> Log;
+    std::vector<std::string> Progress;
+    std::map<int, int> Updates;
+};
+
+class ProgramSession : public ::testing::Test {
+protected:
+    void Start(const std::string& AOptions) {
+        SetMainThread();
+        FSavedErrorDelay = DefaultProtoLumen().ErrorDelay();
+        DefaultProtoLumen().SetErrorDelay(10);
+        TSimOptions options;
+        std::string error;
+        ASSERT_TRUE(SimParseOptions("timing=off," + AOptions, options, error)) << error;
+        SimFtdi_Reset();
+        FDevice = std::make_shared<TSimRegulatorDevice>(options, 0);
+        SimFtdi_AddDevice(FDevice);
+        FSession = std::make_unique<TProgramSession>(FView, FERROLINK_PATH);
+    }
+    void TearDown() override {
+        FSession.reset();
+        DefaultProtoLumen().SetErrorDelay(FSavedErrorDelay);
+    }
+    // Runs the window's loop (synchronised calls and the polling step) until ADone holds.
+    bool PumpUntil(const std::function<bool()>& ADone) {
+        const double start = MonotonicMs();
+        while (MonotonicMs() - start < 20000) { // a safety net, not a timing requirement
+            CheckSynchronize();
+            FSession->Poll();
+            if (ADone())
+                return true;
+            SleepMs(2);
+        }
+        return false;
+    }
+    uint8_t DeviceByte(uint32_t AAddress) {
+        std::lock_guard<std::recursive_mutex> lock(FDevice->Lock());
+        uint8_t b = 0;
+        FDevice->Unit().Regulator().Read(AAddress, &b, 1);
+        return b;
+    }
+    TDataItem& Item(const std::string& ATitle) { return *FindItem(FSession->Items(), ATitle); }
+
+    TRecordingView FView;
+    std::shared_ptr<TSimRegulatorDevice> FDevice;
+    std::unique_ptr<TProgramSession> FSession;
+    int FSavedErrorDelay = 0;
+};
+
+} // namespace
+
+TEST_F(ProgramSession, ConnectReadAndWriteTheConfiguration) {
+    Start("fw=NB16");
+    EXPECT_TRUE(FSession->CanConnect());
+    EXPECT_FALSE(FSession->CanRead());
+    ASSERT_TRUE(FSession->Connect());
+    ASSERT_TRUE(PumpUntil([&] { return FSession->CanWrite(); })) << "the firmware type confirms writing";
+    EXPECT_TRUE(FView.Messages.empty());
+    ASSERT_TRUE(PumpUntil([&] { return FView.Updates[FIndPowerL1] > 0 && FView.Updates[FIndPower1] > 0; }))
+        << "live values and the configuration read after connecting arrive";
+
+    TConfigFields fields = ItemsToFields(FSession->Items());
+    fields.Outputs[0].Power = "1234 W";
+    fields.Outputs[0].Name = "Bojler";
+    for (int n = 0; n < 4; ++n)
+        fields.Outputs[n].Prio = n == 1 ? 1 : 0;
+    fields.TimeSync = false;
+    ASSERT_TRUE(FSession->Write(fields)) << (FView.Messages.empty() ? "" : FView.Messages[0]);
+    EXPECT_FALSE(FSession->CanWrite()) << "one write at a time";
+    ASSERT_TRUE(PumpUntil([&] { return !FView.Messages.empty(); }));
+    EXPECT_EQ(FView.Messages, (std::vector<std::string>{"info: " + MsgInfConfigWrite.Get()}));
+    EXPECT_EQ(FView.Progress,
+              (std::vector<std::string>{"start write 3", "advance write", "advance write", "advance write",
+                                        "stop write"}));
+    EXPECT_EQ(DeviceByte(224 + 8) + 256 * DeviceByte(224 + 9), 1234);
+    EXPECT_EQ(DeviceByte(224 + 64), 'B');
+    EXPECT_EQ(DeviceByte(224 + 1), 0);
+    EXPECT_EQ(DeviceByte(304 + 1), 1);
+    // The read-back after the write brings the same values into the items.
+    FSession->Items().Items(FIndPower1)->SetValue(0, 1);
+    FSession->Read();
+    ASSERT_TRUE(PumpUntil([&] { return Item("Power1").GetValue(0) == 1234; }));
+    EXPECT_EQ(NameFromItem(Item("Name1")), "Bojler");
+}
+
+TEST_F(ProgramSession, WrongPrioritiesWriteNothing) {
+    Start("");
+    ASSERT_TRUE(FSession->Connect());
+    ASSERT_TRUE(PumpUntil([&] { return FSession->CanWrite(); }));
+    TConfigFields fields = ItemsToFields(FSession->Items());
+    fields.Outputs[0].Prio = 2; // a second priority without a first
+    EXPECT_FALSE(FSession->Write(fields));
+    EXPECT_EQ(FView.Messages, (std::vector<std::string>{"error: " + MsgErrPriorities.Get()}));
+    EXPECT_FALSE(FSession->Writing());
+    EXPECT_TRUE(FView.Progress.empty());
+}
+
+TEST_F(ProgramSession, IncompatibleFirmwareVersionLocksReadingOnce) {
+    Start("fw=NA16,accel=600");
+    ASSERT_TRUE(FSession->Connect());
+    ASSERT_TRUE(PumpUntil([&] { return !FView.Messages.empty(); }));
+    EXPECT_EQ(FView.Messages, (std::vector<std::string>{"error: " + MsgErrIncompatibleFirmware.Get()}));
+    EXPECT_FALSE(FSession->CanRead());
+    EXPECT_FALSE(FSession->CanWrite());
+    const int before = FView.Updates[FIndPowerL1];
+    ASSERT_TRUE(PumpUntil([&] { return FView.Updates[FIndPowerL1] > before + 2; })) << "live values go on";
+    FSession->Read(); // the type reports again: no second message
+    ASSERT_TRUE(PumpUntil([&] { return FView.Updates[FIndFWType] >= 2; }));
+    EXPECT_EQ(FView.Messages.size(), 1u);
+    EXPECT_EQ(FSession->ConnectionStatus(), csConnected);
+}
+
+TEST_F(ProgramSession, IncompatibleDeviceIsDisconnected) {
+    Start("fw=XB16");
+    ASSERT_TRUE(FSession->Connect());
+    ASSERT_TRUE(PumpUntil([&] { return !FView.Messages.empty(); }));
+    EXPECT_EQ(FView.Messages, (std::vector<std::string>{"error: " + MsgErrIncompatibleDevice.Get()}));
+    ASSERT_TRUE(PumpUntil([&] { return FSession->ConnectionStatus() == csDisconnected; }));
+}
