@@ -86,7 +86,8 @@ bool TComProtocol::BootMode(uint32_t AHandle) {
     return object && object->BootMode();
 }
 
-bool TComProtocol::Connect(uint32_t AHandle) {
+bool TComProtocol::ChangeConnection(uint32_t AHandle, bool (TComProtoLumen::*AChange)(),
+                                    const TMessageText& AFailure) {
     TComProtoLumen* object = Object(AHandle);
     if (!object)
         return false;
@@ -94,24 +95,18 @@ bool TComProtocol::Connect(uint32_t AHandle) {
         DoError(AHandle, lgError, MsgProtoNoDriver.Get());
         return false;
     }
-    if (object->Connect())
+    if ((object->*AChange)())
         return true;
-    DoError(AHandle, lgError, FormatMsg(MsgKernelConnectFailed.Get(), object->ConnectionID()));
+    DoError(AHandle, lgError, FormatMsg(AFailure.Get(), object->ConnectionID()));
     return false;
 }
 
+bool TComProtocol::Connect(uint32_t AHandle) {
+    return ChangeConnection(AHandle, &TComProtoLumen::Connect, MsgKernelConnectFailed);
+}
+
 bool TComProtocol::Disconnect(uint32_t AHandle) {
-    TComProtoLumen* object = Object(AHandle);
-    if (!object)
-        return false;
-    if (!object->Driver()) {
-        DoError(AHandle, lgError, MsgProtoNoDriver.Get());
-        return false;
-    }
-    if (object->Disconnect())
-        return true;
-    DoError(AHandle, lgError, FormatMsg(MsgKernelDisconnectFailed.Get(), object->ConnectionID()));
-    return false;
+    return ChangeConnection(AHandle, &TComProtoLumen::Disconnect, MsgKernelDisconnectFailed);
 }
 
 bool TComProtocol::Download(uint32_t AHandle, uint32_t AAddress, const TDynBytes& AData) {

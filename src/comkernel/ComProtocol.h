@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 
+#include "MessageText.h"
 #include "Plugin.h"
 #include "ProtoLumen.h"
 #include "Types.h"
@@ -80,6 +81,8 @@ private:
 
     // The object behind AHandle, nullptr for 0 or an unknown handle.
     TComProtoLumen* Object(uint32_t AHandle);
+    // Connects or disconnects, reporting a missing driver or the driver's refusal.
+    bool ChangeConnection(uint32_t AHandle, bool (TComProtoLumen::*AChange)(), const TMessageText& AFailure);
     void DoError(uint32_t AHandle, TKLogType ACode, const std::string& AText);
     void DoProgress(uint32_t AHandle, const std::string& AID, TProgressEventType ACode, int AValue,
                     const std::string& AText);

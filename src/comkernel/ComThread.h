@@ -29,6 +29,7 @@
 
 #include "Base.h"
 #include "ComCollection.h"
+#include "ComCollectionList.h"
 #include "ComTypes.h"
 #include "Types.h"
 
@@ -188,9 +189,6 @@ private:
     bool HasOnError() const;
     bool HasOnProgress() const;
 
-    TComCollection* ReadCollection(int ACIndex) const;
-    TComCollection* WriteCollectionAt(int ACIndex) const;
-
     // Worker-only state.
     int FCollectionsReadIndex = -1;
     TDynBytes FCollectionData;
@@ -227,10 +225,9 @@ private:
     std::string FProtocolPropString;
     std::string FExpectedFirmwareCode;
 
-    mutable std::mutex FReadColSync; // guards FReadCollections and their contents
-    std::vector<std::unique_ptr<TComCollection>> FReadCollections;
-    mutable std::mutex FWriteColSync; // guards FWriteCollections and their contents
-    std::vector<std::unique_ptr<TComCollection>> FWriteCollections;
+    // Each list carries its own lock (the read- and write-collection locks).
+    TComCollectionList FReadCollections;
+    TComCollectionList FWriteCollections;
 
     mutable std::mutex FEventSync; // guards the three event handlers
     TComCommandEvent FOnCommand;

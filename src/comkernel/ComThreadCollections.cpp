@@ -10,71 +10,32 @@
 namespace {
 // Three attempts per block: a single lost reply should not fail a whole configuration write.
 constexpr int WriteAttempts = 3;
-
-template <class TList>
-TComCollection* At(const TList& AList, int AIndex) {
-    if (AIndex < 0 || AIndex >= static_cast<int>(AList.size()))
-        return nullptr;
-    return AList[static_cast<size_t>(AIndex)].get();
-}
-
-template <class TList>
-int FindID(const TList& AList, const std::string& AID) {
-    for (size_t i = 0; i < AList.size(); ++i)
-        if (AList[i]->ID() == AID)
-            return static_cast<int>(i);
-    return -1;
-}
 } // namespace
-
-TComCollection* TComThread::ReadCollection(int ACIndex) const { return At(FReadCollections, ACIndex); }
-TComCollection* TComThread::WriteCollectionAt(int ACIndex) const { return At(FWriteCollections, ACIndex); }
 
 // ---------------------------------------------------------------- read collections
 
 int TComThread::ReadCollectionAdd(TComCollectionMode AMode) {
-    if (AMode != cmRead && AMode != cmBufferedRead)
-        return -1;
-    std::lock_guard<std::mutex> lock(FReadColSync);
-    FReadCollections.push_back(std::make_unique<TComCollection>(AMode, this));
-    return static_cast<int>(FReadCollections.size()) - 1;
+    return AMode == cmRead || AMode == cmBufferedRead ? FReadCollections.Add(AMode, this) : -1;
 }
 
-void TComThread::ReadCollectionDelete(int ACIndex) {
-    std::lock_guard<std::mutex> lock(FReadColSync);
-    if (ReadCollection(ACIndex))
-        FReadCollections.erase(FReadCollections.begin() + ACIndex);
-}
-
-int TComThread::ReadCollectionFind(const std::string& AID) const {
-    std::lock_guard<std::mutex> lock(FReadColSync);
-    return FindID(FReadCollections, AID);
-}
-
-std::string TComThread::ReadCollectionID(int ACIndex) const {
-    std::lock_guard<std::mutex> lock(FReadColSync);
-    const TComCollection* collection = ReadCollection(ACIndex);
-    return collection ? collection->ID() : std::string();
-}
+void TComThread::ReadCollectionDelete(int ACIndex) { FReadCollections.Delete(ACIndex); }
+int TComThread::ReadCollectionFind(const std::string& AID) const { return FReadCollections.Find(AID); }
+std::string TComThread::ReadCollectionID(int ACIndex) const { return FReadCollections.ID(ACIndex); }
 
 void TComThread::ReadCollectionDataAdd(int ACIndex, const TAddress& AAddress, int32_t ADataSize,
                                        const TDynBytes& AData) {
-    std::lock_guard<std::mutex> lock(FReadColSync);
-    if (TComCollection* collection = ReadCollection(ACIndex))
-        collection->DataAdd(AAddress, ADataSize, AData);
+    FReadCollections.DataAdd(ACIndex, AAddress, ADataSize, AData);
 }
 
-int TComThread::ReadCollectionItemCount(int ACIndex) const {
-    std::lock_guard<std::mutex> lock(FReadColSync);
-    const TComCollection* collection = ReadCollection(ACIndex);
-    return collection ? collection->Count() : 0;
-}
+int TComThread::ReadCollectionItemCount(int ACIndex) const { return FReadCollections.ItemCount(ACIndex); }
+int TComThread::ReadCollectionCount() const { return FReadCollections.Count(); }
+TComCollectionItems TComThread::ReadCollectionItems(int ACIndex) const { return FReadCollections.Items(ACIndex); }
 
 void TComThread::ReadCollectionGet(int ACIndex, int AIndex, TComCollectionItem& AItem) {
     AItem.Data.clear();
     AItem.DataCount = 0;
-    std::lock_guard<std::mutex> lock(FReadColSync);
-    TComCollection* collection = ReadCollection(ACIndex);
+    std::lock_guard<std::mutex> lock(FReadCollections.Lock());
+    TComCollection* collection = FReadCollections.At(ACIndex);
     if (!collection || AIndex < 0 || AIndex >= collection->Count())
         return;
     TComCollectionItem& block = collection->Items()[static_cast<size_t>(AIndex)];
@@ -91,79 +52,26 @@ void TComThread::ReadCollectionGet(int ACIndex, int AIndex, TComCollectionItem& 
     block.DataCount = 0;
 }
 
-int TComThread::ReadCollectionCount() const {
-    std::lock_guard<std::mutex> lock(FReadColSync);
-    return static_cast<int>(FReadCollections.size());
-}
-
-TComCollectionItems TComThread::ReadCollectionItems(int ACIndex) const {
-    std::lock_guard<std::mutex> lock(FReadColSync);
-    const TComCollection* collection = ReadCollection(ACIndex);
-    return collection ? collection->Items() : TComCollectionItems();
-}
-
 // ---------------------------------------------------------------- write collections
 
 int TComThread::WriteCollectionAdd(TComCollectionMode AMode) {
-    if (AMode != cmWrite)
-        return -1;
-    std::lock_guard<std::mutex> lock(FWriteColSync);
-    FWriteCollections.push_back(std::make_unique<TComCollection>(AMode, this));
-    return static_cast<int>(FWriteCollections.size()) - 1;
+    return AMode == cmWrite ? FWriteCollections.Add(AMode, this) : -1;
 }
 
-void TComThread::WriteCollectionDelete(int ACIndex) {
-    std::lock_guard<std::mutex> lock(FWriteColSync);
-    if (WriteCollectionAt(ACIndex))
-        FWriteCollections.erase(FWriteCollections.begin() + ACIndex);
-}
-
-int TComThread::WriteCollectionFind(const std::string& AID) const {
-    std::lock_guard<std::mutex> lock(FWriteColSync);
-    return FindID(FWriteCollections, AID);
-}
-
-std::string TComThread::WriteCollectionID(int ACIndex) const {
-    std::lock_guard<std::mutex> lock(FWriteColSync);
-    const TComCollection* collection = WriteCollectionAt(ACIndex);
-    return collection ? collection->ID() : std::string();
-}
+void TComThread::WriteCollectionDelete(int ACIndex) { FWriteCollections.Delete(ACIndex); }
+int TComThread::WriteCollectionFind(const std::string& AID) const { return FWriteCollections.Find(AID); }
+std::string TComThread::WriteCollectionID(int ACIndex) const { return FWriteCollections.ID(ACIndex); }
 
 void TComThread::WriteCollectionDataAdd(int ACIndex, const TAddress& AAddress, int32_t ADataSize,
                                         const TDynBytes& AData) {
-    std::lock_guard<std::mutex> lock(FWriteColSync);
-    if (TComCollection* collection = WriteCollectionAt(ACIndex))
-        collection->DataAdd(AAddress, ADataSize, AData);
+    FWriteCollections.DataAdd(ACIndex, AAddress, ADataSize, AData);
 }
 
-void TComThread::WriteCollectionDataFinalize(int ACIndex) {
-    std::lock_guard<std::mutex> lock(FWriteColSync);
-    if (TComCollection* collection = WriteCollectionAt(ACIndex))
-        collection->DataFinalize();
-}
-
-void TComThread::WriteCollectionClose(int ACIndex) {
-    std::lock_guard<std::mutex> lock(FWriteColSync);
-    if (TComCollection* collection = WriteCollectionAt(ACIndex))
-        collection->SetClosed(true);
-}
-
-int TComThread::WriteCollectionCount() const {
-    std::lock_guard<std::mutex> lock(FWriteColSync);
-    return static_cast<int>(FWriteCollections.size());
-}
-
-int TComThread::WriteCollectionItemCount(int ACIndex) const {
-    std::lock_guard<std::mutex> lock(FWriteColSync);
-    const TComCollection* collection = WriteCollectionAt(ACIndex);
-    return collection ? collection->Count() : 0;
-}
-
-TComCollectionItems TComThread::WriteCollectionItems(int ACIndex) const {
-    std::lock_guard<std::mutex> lock(FWriteColSync);
-    const TComCollection* collection = WriteCollectionAt(ACIndex);
-    return collection ? collection->Items() : TComCollectionItems();
-}
+void TComThread::WriteCollectionDataFinalize(int ACIndex) { FWriteCollections.DataFinalize(ACIndex); }
+void TComThread::WriteCollectionClose(int ACIndex) { FWriteCollections.Close(ACIndex); }
+int TComThread::WriteCollectionCount() const { return FWriteCollections.Count(); }
+int TComThread::WriteCollectionItemCount(int ACIndex) const { return FWriteCollections.ItemCount(ACIndex); }
+TComCollectionItems TComThread::WriteCollectionItems(int ACIndex) const { return FWriteCollections.Items(ACIndex); }
 
 // ---------------------------------------------------------------- worker
 
@@ -173,13 +81,14 @@ void TComThread::PollReadBlock() {
     uint32_t address = 0;
     int32_t size = 0;
     {
-        std::lock_guard<std::mutex> lock(FReadColSync);
-        const int count = static_cast<int>(FReadCollections.size());
+        std::lock_guard<std::mutex> lock(FReadCollections.Lock());
+        const auto& collections = FReadCollections.Collections();
+        const int count = static_cast<int>(collections.size());
         for (int tried = 0; tried < count; ++tried) {
             FCollectionsReadIndex = (FCollectionsReadIndex < 0 || FCollectionsReadIndex + 1 >= count)
                                         ? 0
                                         : FCollectionsReadIndex + 1;
-            TComCollection& collection = *FReadCollections[static_cast<size_t>(FCollectionsReadIndex)];
+            TComCollection& collection = *collections[static_cast<size_t>(FCollectionsReadIndex)];
             if (collection.Mode() == cmWrite || collection.Count() == 0)
                 continue;
             if (collection.ReadIndex() < 0 || collection.ReadIndex() >= collection.Count())
@@ -203,11 +112,11 @@ void TComThread::PollReadBlock() {
     if (!ProtocolRead(address, FCollectionData))
         return;
     const double now = PreciseNow();
-    std::lock_guard<std::mutex> lock(FReadColSync);
-    const int index = FindID(FReadCollections, collectionID);
-    if (index < 0)
+    std::lock_guard<std::mutex> lock(FReadCollections.Lock());
+    TComCollection* found = FReadCollections.At(FReadCollections.IndexOf(collectionID));
+    if (!found)
         return;
-    TComCollection& collection = *FReadCollections[static_cast<size_t>(index)];
+    TComCollection& collection = *found;
     if (blockIndex != collection.ReadIndex() || blockIndex >= collection.Count())
         return;
     TComCollectionItem& block = collection.Items()[static_cast<size_t>(blockIndex)];
@@ -248,8 +157,8 @@ void TComThread::ServeWriteCollections() {
     // since the user-interface thread may be blocked on that lock.
     HoldEvents();
     {
-        std::lock_guard<std::mutex> lock(FWriteColSync);
-        for (const auto& collection : FWriteCollections) {
+        std::lock_guard<std::mutex> lock(FWriteCollections.Lock());
+        for (const auto& collection : FWriteCollections.Collections()) {
             if (collection->Mode() != cmWrite || !collection->Closed() || collection->Count() == 0)
                 continue;
             ok = WriteBlocks(*collection);
@@ -267,8 +176,8 @@ bool TComThread::WriteCollection(int ACIndex) {
     bool ok = false;
     HoldEvents();
     {
-        std::lock_guard<std::mutex> lock(FWriteColSync);
-        if (TComCollection* collection = WriteCollectionAt(ACIndex)) {
+        std::lock_guard<std::mutex> lock(FWriteCollections.Lock());
+        if (TComCollection* collection = FWriteCollections.At(ACIndex)) {
             ok = WriteBlocks(*collection);
             collection->Clear();
         }

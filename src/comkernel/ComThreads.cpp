@@ -4,6 +4,16 @@
 #include "ComProtocol.h"
 #include "ComThread.h"
 
+namespace {
+// The listed plug-in with identity AID, else the list's current one; none for an empty list.
+TPlugin* Pick(const TPluginList& AList, const std::string& AID) {
+    int index = AList.FindByID(AID);
+    if (index < 0)
+        index = AList.ItemIndex();
+    return index >= 0 && index < AList.Count() ? AList.Item(index) : nullptr;
+}
+} // namespace
+
 TComThreads::TComThreads() : FDrivers(PluginClass<TComDriver>()), FProtocols(PluginClass<TComProtocol>()) {
     FProtocols.AddByRef(std::make_unique<TComProtocol>().release(), true);
 }
@@ -40,20 +50,10 @@ TComThread* TComThreads::AddThread(const std::string& ADriverID, const std::stri
     if (!result) {
         auto thread = std::make_unique<TComThread>("thread " + std::to_string(FThreadCnt++));
         // Protocol first: the thread attaches them in queue order and a driver needs a handle.
-        if (FProtocols.Count() > 0) {
-            int index = FProtocols.FindByID(AProtocolID);
-            if (index < 0)
-                index = FProtocols.ItemIndex();
-            if (index >= 0)
-                thread->SetProtocol(dynamic_cast<TComProtocol*>(FProtocols.Item(index)));
-        }
-        if (FDrivers.Count() > 0) {
-            int index = FDrivers.FindByID(ADriverID);
-            if (index < 0)
-                index = FDrivers.ItemIndex();
-            if (index >= 0)
-                thread->SetDriver(dynamic_cast<TComDriver*>(FDrivers.Item(index)));
-        }
+        if (TPlugin* protocol = Pick(FProtocols, AProtocolID))
+            thread->SetProtocol(dynamic_cast<TComProtocol*>(protocol));
+        if (TPlugin* driver = Pick(FDrivers, ADriverID))
+            thread->SetDriver(dynamic_cast<TComDriver*>(driver));
         result = thread.get();
         FThreads.push_back(std::move(thread));
     }
