@@ -120,6 +120,22 @@ TEST_F(ProgramSession, ConnectReadAndWriteTheConfiguration) {
     EXPECT_EQ(NameFromItem(Item("Name1")), "Bojler");
 }
 
+TEST_F(ProgramSession, FailingCollectionWriteEndsTheSequence) {
+    Start("corrupt=1,faultwrite=224");
+    ASSERT_TRUE(FSession->Connect());
+    ASSERT_TRUE(PumpUntil([&] { return FSession->CanWrite(); }));
+    TConfigFields fields = ItemsToFields(FSession->Items());
+    for (TOutputFields& o : fields.Outputs)
+        o.Prio = 0;
+    ASSERT_TRUE(FSession->Write(fields));
+    ASSERT_TRUE(PumpUntil([&] { return !FView.Messages.empty(); }));
+    EXPECT_EQ(FView.Messages, (std::vector<std::string>{"error: " + MsgErrConfigWrite.Get()}));
+    EXPECT_EQ(FView.Progress, (std::vector<std::string>{"start write 3", "advance write", "stop write"}))
+        << "the commit step is never queued";
+    EXPECT_FALSE(FSession->Writing());
+    EXPECT_TRUE(PumpUntil([&] { return FSession->CanWrite(); })) << "writing can be tried again";
+}
+
 TEST_F(ProgramSession, WrongPrioritiesWriteNothing) {
     Start("");
     ASSERT_TRUE(FSession->Connect());
