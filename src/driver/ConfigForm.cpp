@@ -11,13 +11,7 @@ constexpr TConfigFormTexts FormTexts = {"Konfigurace ovladače zařízení FTDI 
 } // namespace
 
 bool TCom::PropConfig(uint32_t AAppHandle, const std::string& ALocalization) {
-    const bool result = RunConfigForm(AAppHandle, FormTexts, ALocalization,
-                                      {[this](TConfigForm& AForm) { ConfigToForm(AForm); },
-                                       [this](TConfigForm& AForm) { FormToConfig(AForm); },
-                                       [this](TConfigForm& AForm) { DefaultsToForm(AForm); }});
-    if (result)
-        UpdateConnectionID();
-    return result;
+    return RunInstanceConfigForm(*this, AAppHandle, FormTexts, ALocalization);
 }
 
 void TCom::ConfigToForm(TConfigForm& AForm) {

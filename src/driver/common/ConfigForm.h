@@ -72,6 +72,20 @@ struct TConfigFormHandlers {
 bool RunConfigForm(uint32_t AAppHandle, const TConfigFormTexts& ATexts, const std::string& ALocalization,
                    const TConfigFormHandlers& AHandlers);
 
+// RunConfigForm for a driver instance with ConfigToForm, FormToConfig, DefaultsToForm and
+// UpdateConnectionID: its identifier follows a confirmed dialog.
+template <class TInstance>
+bool RunInstanceConfigForm(TInstance& AInstance, uint32_t AAppHandle, const TConfigFormTexts& ATexts,
+                           const std::string& ALocalization) {
+    const bool result = RunConfigForm(AAppHandle, ATexts, ALocalization,
+                                      {[&](TConfigForm& AForm) { AInstance.ConfigToForm(AForm); },
+                                       [&](TConfigForm& AForm) { AInstance.FormToConfig(AForm); },
+                                       [&](TConfigForm& AForm) { AInstance.DefaultsToForm(AForm); }});
+    if (result)
+        AInstance.UpdateConnectionID();
+    return result;
+}
+
 // Shows ATemporary settings through AShow and then restores ASettings, also when AShow throws:
 // "&Výchozí" fills the dialog without changing the instance.
 template <class TSettingsRecord, class TShow>

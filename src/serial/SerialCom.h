@@ -1,0 +1,77 @@
+#pragma once
+// TSerialCom: one instance of the serial-port driver. Owns its settings, the open port and the
+// receive buffers; moves request/response bytes over the port.
+//
+// Threads: an instance is used by one host thread at a time (transport calls on the
+// communication thread, settings calls on the user-interface thread); it takes no locks.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LineSettings.h"
+#include "SerialLine.h"
+#include "SerialPorts.h"
+#include "Types.h"
+
+class TConfigForm;
+
+struct TSerialSettings : TLineSettings {
+    std::string Port; // port name; empty: the first USB-serial converter, else the first port
+
+    bool operator==(const TSerialSettings&) const = default;
+};
+
+// The line defaults and no chosen port.
+TSerialSettings DefaultSerialSettings();
+
+class TSerialCom {
+public:
+    // ADefaultInstance: the instance whose settings a new one copies; nullptr makes this the
+    // library's default instance, which starts from the built-in defaults.
+    explicit TSerialCom(const TSerialCom* ADefaultInstance);
+    TSerialCom(const TSerialCom&) = delete;
+    TSerialCom& operator=(const TSerialCom&) = delete;
+
+    void UpdateConnectionID();
+
+    bool Connect();
+    bool Disconnect();
+    bool ConnectionStatus() const { return FLine != nullptr; }
+    const std::u16string& ConnectionID() const { return FID; }
+    bool DataSend(const uint8_t* AData, int32_t ACount);
+    // On success AData points at exactly ACount bytes owned by the instance, valid until its
+    // next DataSend or DataReceive; nullptr on failure.
+    bool DataReceive(const uint8_t*& AData, int32_t ACount);
+
+    // Settings document (8-bit text).
+    bool PropLoad(const char* AXmlProps);
+    bool PropSave(const char*& AXmlProps);
+    // The modal settings dialog; ALocalization is the library-wide 8-bit localization text.
+    // False without a running Qt application.
+    bool PropConfig(uint32_t AAppHandle, const std::string& ALocalization);
+
+    // Dialog transfer.
+    void ConfigToForm(TConfigForm& AForm);
+    void FormToConfig(TConfigForm& AForm);
+    void DefaultsToForm(TConfigForm& AForm);
+
+private:
+    // The port this instance opens: the chosen one, or the first listed.
+    std::string PortToOpen() const;
+
+    bool FCurrCheckEcho = false;
+    int32_t FCurrReadTimeout = 0;
+    int32_t FCurrInterbyteTimeout = 0;
+    uint32_t FCurrBaudRate = 9600;
+    std::string FCurrPort;            // the port of the current connection
+    std::vector<TSerialPortInfo> FPorts; // as listed at the last enumeration
+    TDynBytes FRecvBuf;               // read from the port, not yet handed out
+    TDynBytes FRecvData;              // handed out by the last successful receive
+    TDynBytes FReadBuffer;            // scratch for each port read
+    TSerialSettings FSettings;
+    std::unique_ptr<TSerialLine> FLine; // the open port; null when not connected
+    std::u16string FID;
+    std::string FXmlConfig;
+};
