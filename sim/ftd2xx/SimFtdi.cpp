@@ -38,6 +38,9 @@ struct TFailure {
 struct TRegistry {
     std::mutex Lock; // guards every field below
     std::vector<std::shared_ptr<TSimDevice>> Devices;
+    // The list as FT_CreateDeviceInfoList saw it: FT_GetDeviceInfoList fills the caller's array,
+    // sized from that count, from this snapshot even if devices come or go in between.
+    std::vector<std::shared_ptr<TSimDevice>> Listed;
     bool DefaultsTried = false;
     TSimDeviceFactory Factory = SimRegulatorDevices; // the simulated regulator unless replaced
     std::map<uintptr_t, TOpenHandle> Handles;
@@ -219,7 +222,8 @@ FT_EXPORT TSimFtStatus FT_CreateDeviceInfoList(uint32_t* lpdwNumDevs) {
     if (!lpdwNumDevs)
         return ftInvalidParameter;
     EnsureDefaults(R);
-    *lpdwNumDevs = static_cast<uint32_t>(R.Devices.size());
+    R.Listed = R.Devices;
+    *lpdwNumDevs = static_cast<uint32_t>(R.Listed.size());
     return ftOK;
 }
 
@@ -232,13 +236,11 @@ FT_EXPORT TSimFtStatus FT_GetDeviceInfoList(TNode* pDest, uint32_t* lpdwNumDevs)
     if (!pDest || !lpdwNumDevs)
         return ftInvalidParameter;
     EnsureDefaults(R);
-    // Like the vendor's, it fills one node per device and reports the number filled; the caller
-    // sized the array from FT_CreateDeviceInfoList.
-    const size_t count = R.Devices.size();
+    const size_t count = R.Listed.size();
     for (size_t i = 0; i < count; ++i) {
         TNode& node = pDest[i];
         std::memset(&node, 0, sizeof node);
-        const auto& device = R.Devices[i];
+        const auto& device = R.Listed[i];
         node.Type = 5; // FT232R
         node.ID = 0x04036001;
         node.LocId = static_cast<uint32_t>(0x1000 + i);
