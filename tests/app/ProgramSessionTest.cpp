@@ -2,11 +2,16 @@
 // Ferrolink and the D2XX stand-in (instant link timing).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <unistd.h>
 
 #include "AppTexts.h"
 #include "Clock.h"
 #include "ComThread.h"
+#include "ComThreads.h"
 #include "DataItem.h"
 #include "ItemAccess.h"
 #include "ProgramSession.h"
@@ -56,7 +61,16 @@ protected:
     }
     void TearDown() override {
         FSession.reset();
+        // Each test starts with an empty driver list.
+        FreeComThreads();
         DefaultProtoLumen().SetErrorDelay(FSavedErrorDelay);
+        if (!FDir.empty())
+            std::filesystem::remove_all(FDir);
+    }
+    std::filesystem::path ScratchFolder() {
+        FDir = std::filesystem::temp_directory_path() / ("trellion_session_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(FDir / "program");
+        return FDir;
     }
     // Runs the window's loop (synchronised calls and the polling step) until ADone holds.
     bool PumpUntil(const std::function<bool()>& ADone) {
@@ -82,6 +96,7 @@ protected:
     std::shared_ptr<TSimRegulatorDevice> FDevice;
     std::unique_ptr<TProgramSession> FSession;
     int FSavedErrorDelay = 0;
+    std::filesystem::path FDir;
 };
 
 } // namespace
@@ -169,4 +184,51 @@ TEST_F(ProgramSession, IncompatibleDeviceIsDisconnected) {
     ASSERT_TRUE(PumpUntil([&] { return !FView.Messages.empty(); }));
     EXPECT_EQ(FView.Messages, (std::vector<std::string>{"error: " + MsgErrIncompatibleDevice.Get()}));
     ASSERT_TRUE(PumpUntil([&] { return FSession->ConnectionStatus() == csDisconnected; }));
+}
+
+TEST_F(ProgramSession, StartUpReadsSettingsAndLanguageExitSavesThem) {
+    const std::filesystem::path dir = ScratchFolder();
+    const TSettingsPaths paths = MakeSettingsPaths(dir.string());
+    std::filesystem::create_directories(paths.SettingsFolder);
+    std::ofstream(paths.SettingsFile)
+        << "<trellion_settings><open_folder>/configs/</open_folder><language>english</language>"
+           "<device_drivers><device_driver><path>" FERROLINK_PATH "</path><usb_ftdi_driver_configuration>"
+           "<read_timeout>77</read_timeout></usb_ftdi_driver_configuration></device_driver></device_drivers>"
+           "</trellion_settings>\r\n";
+    std::ofstream(dir / "program" / "english.xml")
+        << "<trellion_language_set><query_exit>Quit?</query_exit></trellion_language_set>\r\n";
+    Start("");
+    FSession->Items().Items(FIndPower1)->SetValue(0, 1);
+    TMemoryLanguageTarget target;
+    const TStartUpState state = FSession->StartUp(target, (dir / "program").string(), 5, paths);
+    EXPECT_TRUE(state.Errors.empty());
+    EXPECT_FALSE(state.DriverMissing);
+    EXPECT_EQ(state.Language, "english");
+    EXPECT_EQ(state.Settings.OpenFolder, "/configs/");
+    EXPECT_EQ(state.Settings.SaveFolder, paths.DataFolder);
+    EXPECT_EQ(state.Settings.DriverPath, FERROLINK_PATH);
+    EXPECT_EQ(MsgQueryExit.Get(), "Quit?");
+    EXPECT_EQ(target.Language(), "english");
+    EXPECT_EQ(FSession->Items().Items(FIndPower1)->GetValue(0), 500) << "the defaults follow";
+    MsgQueryExit.Restore();
+
+    ASSERT_EQ(FSession->SaveSettings("", "/saved/", "german", paths), "");
+    std::ifstream in(paths.SettingsFile, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("<save_folder>/saved/</save_folder>"), std::string::npos);
+    EXPECT_NE(text.str().find("<language>german</language>"), std::string::npos);
+    EXPECT_NE(text.str().find("<path>" FERROLINK_PATH "</path>"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("<read_timeout>77</read_timeout>"), std::string::npos)
+        << "the driver's default settings were handed over and come back";
+}
+
+TEST_F(ProgramSession, StartUpWithoutAnyDriver) {
+    const std::filesystem::path dir = ScratchFolder();
+    SetMainThread();
+    FSession = std::make_unique<TProgramSession>(FView, (dir / "libmissing.so").string());
+    TMemoryLanguageTarget target;
+    const TStartUpState state = FSession->StartUp(target, (dir / "program").string(), 5, MakeSettingsPaths(dir.string()));
+    EXPECT_TRUE(state.DriverMissing);
+    EXPECT_EQ(state.DriverMessage, "Nelze najít ovladač zařízení FTDI ().");
 }
