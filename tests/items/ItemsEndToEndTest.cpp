@@ -149,10 +149,11 @@ TEST_F(ItemsEndToEnd, PolledBlocksReachEveryItem) {
         TDataItem& item = Item(i);
         EXPECT_GT(item.TimeStamps().at(0), 0.0) << item.Title();
         // Measurements move on with the simulated physics; the configuration stays put.
-        if (item.Usage() == iuParam)
+        if (item.Usage() == iuParam) {
             EXPECT_EQ(item.GetValueData(0),
                       DeviceBytes(item.EffectiveAddress(), static_cast<size_t>(item.ValueSize())))
                 << item.Title();
+        }
     }
     EXPECT_EQ(name.GetValueData(0), (TDynBytes{'B', 'o', 'i', 'l', 'e', 'r', 0, 0}));
 
@@ -192,8 +193,9 @@ TEST_F(ItemsEndToEnd, ParametersReachTheDeviceThroughTheWriteCollection) {
         power.SetValue(0, r.Power);
         maxPower.SetValue(0, r.MaxPower);
         FList->TriggerWrite(r.Close);
-        if (!r.Close)
+        if (!r.Close) {
             ASSERT_TRUE(FThread->SetCommand(ccWriteCollection, 1, static_cast<uint32_t>(FWC)));
+        }
         ASSERT_TRUE(PumpUntil([&] { return Reported("Kolekce dat byla úspěšně zapsána."); })) << r.Close;
         EXPECT_EQ(FThread->WriteCollectionItemCount(FWC), 0);
         auto deviceValue = [&](TDataItem& AItem) {
