@@ -3,7 +3,8 @@
 // replaces — a message text, the caption of a control, an entry of a combo box, or a line of a
 // composite message — with the built-in Czech text. Rows are processed in table order; a key
 // may have several rows (one per target). Rows of kind lkSelectFirst / lkCopyEntries are fixed
-// follow-up steps that run whether or not the key before them was present.
+// follow-up steps that run whether or not the key before them was present. The tables are built
+// once and only read afterwards (any thread).
 
 #include <string>
 #include <vector>

@@ -104,7 +104,7 @@ public:
     // Every parameter takes the next polled data and every item reports it.
     void Read();
     // Checks the priorities (the error message and false when they are wrong), copies the fields
-    // into the items and starts the write sequence.
+    // into the items and starts the write sequence. The caller offers it only while CanWrite().
     bool Write(const TConfigFields& AFields, const TTimeOfDay& ANow = LocalTimeOfDay(), char ATimeSeparator = ':');
     // Output 1..4; AButtonDown: the test is on now and is to be switched off.
     bool TestOutput(int AOutput, bool AButtonDown);
