@@ -1,0 +1,384 @@
+#include "CliCommands.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "AppTexts.h"
+#include "CliRunner.h"
+#include "ComThread.h"
+#include "ConfigCompare.h"
+#include "ConfigDefaults.h"
+#include "ConfigFields.h"
+#include "ConfigFile.h"
+#include "Console.h"
+#include "DataItem.h"
+#include "DisplayRules.h"
+#include "FirmwareImage.h"
+#include "ProgramSession.h"
+#include "ShownText.h"
+#include "VariableMap.h"
+
+namespace {
+
+TConsoleLevel LevelOf(const TCliOptions& AOptions) { return {AOptions.Quiet, AOptions.Verbose}; }
+
+void PrintLine(const std::string& AText) {
+    std::fputs(AText.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// A JSON object of title -> text pairs.
+std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& APairs) {
+    std::string out = "{";
+    for (size_t i = 0; i < APairs.size(); ++i) {
+        if (i)
+            out += ",";
+        out += JsonString(APairs[i].first) + ":" + JsonString(APairs[i].second);
+    }
+    return out + "}";
+}
+
+// Differences as lines "TITLE: LEFT -> RIGHT", or one JSON object keyed by title.
+void PrintDifferences(const std::vector<TItemDifference>& ADiffs, bool AJson, const char* ALeftKey,
+                      const char* ARightKey) {
+    if (AJson) {
+        std::string out = "{";
+        for (size_t i = 0; i < ADiffs.size(); ++i) {
+            if (i)
+                out += ",";
+            out += JsonString(ADiffs[i].Title) + ":" +
+                   JsonObject({{ALeftKey, ADiffs[i].Left}, {ARightKey, ADiffs[i].Right}});
+        }
+        PrintLine(out + "}");
+        return;
+    }
+    for (const TItemDifference& d : ADiffs)
+        PrintLine(d.Title + ": " + d.Left + " -> " + d.Right);
+}
+
+// A list of the variable map not bound to any thread, for files.
+std::unique_ptr<TDataItemList> FreeMap() {
+    auto list = std::make_unique<TDataItemList>();
+    BuildVariableMap(*list);
+    SetDefaults(*list);
+    return list;
+}
+
+// Loads a configuration file into AList; false with the program's message printed.
+bool LoadFile(TDataItemList& AList, const std::string& AFileName, const TConsoleLevel& ALevel) {
+    const TConfigLoad load = LoadConfiguration(AList, AFileName);
+    if (load.Result != clLoaded) {
+        ReportMessage(ALevel, lgError, load.Message);
+        return false;
+    }
+    return true;
+}
+
+// The fields as the window would show the items, copied back as the window's save and write do.
+TConfigFields ThroughFields(TDataItemList& AList) {
+    TConfigFields fields = ItemsToFields(AList);
+    FormToItems(fields, AList, LocalTimeOfDay());
+    return fields;
+}
+
+int SaveFile(TDataItemList& AList, const std::string& AFileName, const TConsoleLevel& ALevel) {
+    ThroughFields(AList);
+    const TConfigSave save = SaveConfiguration(AList, AFileName);
+    if (!save.Saved) {
+        ReportMessage(ALevel, lgError, save.Message);
+        return ceUsage;
+    }
+    ReportMessage(ALevel, lgNote, save.Message);
+    return ceOk;
+}
+
+// Connects and reads the whole configuration; reading must be allowed by the firmware gate.
+int ConnectAndRead(TCliRunner& ARunner) {
+    if (!ARunner.Connect() || !ARunner.ReadItems())
+        return ceDevice;
+    // The gate has said why (incompatible firmware version).
+    if (!ARunner.Session().Gate().ReadEnabled())
+        return ceDevice;
+    return ceOk;
+}
+
+std::string FirmwareTypeText(const TDataItem& AType) {
+    std::string text;
+    for (int i = 0; i < 2; ++i) {
+        const auto c = static_cast<char>(static_cast<uint8_t>(AType.GetValue(i)));
+        text += c ? c : ' ';
+    }
+    return text;
+}
+
+std::string FirmwareText(const TDataItemList& AList) {
+    const TDataItem& type = *AList.Items(FIndFWType);
+    const TDataItem& version = *AList.Items(FIndFWVersion);
+    auto ch = [](const TDataItem& AItem, int AIndex) { return static_cast<char>(static_cast<uint8_t>(AItem.GetValue(AIndex))); };
+    return FirmwareVersionText(ch(type, 0), ch(version, 0), ch(version, 1));
+}
+
+// The live measurements: every measured item except the firmware identification.
+std::vector<int> WatchedItems(const TDataItemList& AList) {
+    std::vector<int> result;
+    for (int i = 0; i < AList.Count(); ++i)
+        if (AList.Items(i)->Usage() == iuValue && i != FIndFWType && i != FIndFWVersion)
+            result.push_back(i);
+    return result;
+}
+
+void PrintWatch(TCliRunner& ARunner, const std::vector<int>& AIndices, const TCliOptions& AOptions, bool ATable) {
+    std::vector<std::pair<std::string, std::string>> values;
+    for (int i : AIndices) {
+        const TDataItem& item = *ARunner.Items().Items(i);
+        values.emplace_back(item.Title(), ShownText(item));
+    }
+    if (AOptions.Json) {
+        PrintLine(JsonObject(values));
+        return;
+    }
+    if (ATable) {
+        // Home and clear, then the table: the picture stays in place on a terminal.
+        std::string out = "\x1b[H\x1b[2J";
+        out += ConnectionLook(ARunner.Session().ConnectionStatus()).Text + "\n\n";
+        for (const auto& [title, text] : values) {
+            std::string row = "  " + title;
+            row.resize(24, ' ');
+            out += row + text + "\n";
+        }
+        std::fputs(out.c_str(), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    std::string line;
+    for (const auto& [title, text] : values)
+        line += (line.empty() ? "" : "\t") + title + "=" + text;
+    PrintLine(line);
+}
+
+bool AskToWrite() {
+    std::fputs("Write this configuration to the regulator? [y/N] ", stderr);
+    std::fflush(stderr);
+    std::string answer;
+    if (!std::getline(std::cin, answer))
+        return false;
+    return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y' || answer[0] == 'a' || answer[0] == 'A');
+}
+
+} // namespace
+
+int CheckCommandFiles(const TCliOptions& AOptions) {
+    const TConsoleLevel level = LevelOf(AOptions);
+    if (AOptions.Command == "diff" || AOptions.Command == "write") {
+        auto list = FreeMap();
+        if (!LoadFile(*list, AOptions.Args[0], level))
+            return ceUsage;
+    } else if (AOptions.Command == "firmware") {
+        // The same reading the thread does, so a bad file is refused before the regulator is
+        // put into its boot loader.
+        TSegments segments;
+        const std::string& file = AOptions.Args[0];
+        const TFirmwareReadResult result = ReadFirmwareFile(file, TProgramSession::ExpectedFirmwareCode, segments);
+        if (result != frOk) {
+            const TMessageText* text = FirmwareReadResultText(result);
+            ReportMessage(level, lgError, text ? FormatMsg(text->Get(), file) : file);
+            return ceUsage;
+        }
+    }
+    return ceOk;
+}
+
+int RunDefaults(const TCliOptions& AOptions) {
+    auto list = FreeMap();
+    return SaveFile(*list, AOptions.Output, LevelOf(AOptions));
+}
+
+int RunInfo(TCliRunner& ARunner, const TCliOptions& AOptions) {
+    if (!ARunner.Connect() || !ARunner.ReadItems({FIndFWType, FIndFWVersion, FIndTime}))
+        return ceDevice;
+    const TDataItemList& items = ARunner.Items();
+    const std::string type = FirmwareTypeText(*items.Items(FIndFWType));
+    const std::string version = FirmwareText(items);
+    const std::string connection = ConnectionLook(ARunner.Session().ConnectionStatus()).Text;
+    const std::string time = ShownText(*items.Items(FIndTime));
+    if (AOptions.Json) {
+        PrintLine(JsonObject({{"firmware_type", type}, {"firmware_version", version}, {"connection", connection},
+                              {"time", time}}));
+    } else {
+        PrintLine("firmware type: " + type);
+        PrintLine("firmware version: " + version);
+        PrintLine("connection: " + connection);
+        PrintLine("regulator time: " + time);
+    }
+    return ARunner.Failed() ? ceDevice : ceOk;
+}
+
+int RunWatch(TCliRunner& ARunner, const TCliOptions& AOptions) {
+    const std::vector<int> watched = WatchedItems(ARunner.Items());
+    if (!ARunner.Connect() || !ARunner.ReadItems(watched))
+        return Interrupted() ? ceOk : ceDevice;
+    const bool table = !AOptions.Json && StdoutIsTerminal();
+    int shown = 0;
+    for (;;) {
+        PrintWatch(ARunner, watched, AOptions, table);
+        if (AOptions.Count > 0 && ++shown >= AOptions.Count)
+            return ceOk;
+        ARunner.ClearReported();
+        // A steady regulator may change nothing for a while; only a lost connection ends the watch.
+        for (;;) {
+            const bool changed = ARunner.RunUntil(
+                [&] {
+                    for (int i : watched)
+                        if (ARunner.Reported(i))
+                            return true;
+                    return false;
+                },
+                ARunner.TimeoutMs());
+            if (changed)
+                break;
+            if (Interrupted())
+                return ceOk;
+            if (ARunner.Failed())
+                return ceDevice;
+            if (ARunner.Session().ConnectionStatus() != csConnected) {
+                ARunner.ReportNoAnswer();
+                return ceDevice;
+            }
+        }
+    }
+}
+
+int RunRead(TCliRunner& ARunner, const TCliOptions& AOptions) {
+    if (const int code = ConnectAndRead(ARunner); code != ceOk)
+        return code;
+    return SaveFile(ARunner.Items(), AOptions.Output, ARunner.Level());
+}
+
+int RunDiff(TCliRunner& ARunner, const TCliOptions& AOptions) {
+    auto file = FreeMap();
+    if (!LoadFile(*file, AOptions.Args[0], ARunner.Level()))
+        return ceUsage;
+    const std::vector<bool> present = ItemsInFile(*file, AOptions.Args[0]);
+    if (const int code = ConnectAndRead(ARunner); code != ceOk)
+        return code;
+    const auto diffs = CompareShown(ARunner.Items(), *file, &present);
+    if (!diffs.empty() || AOptions.Json)
+        PrintDifferences(diffs, AOptions.Json, "regulator", "file");
+    return ceOk;
+}
+
+int RunWrite(TCliRunner& ARunner, const TCliOptions& AOptions) {
+    const std::string& fileName = AOptions.Args[0];
+    if (const int code = ConnectAndRead(ARunner); code != ceOk)
+        return code;
+    TProgramSession& session = ARunner.Session();
+    TDataItemList& items = ARunner.Items();
+    if (!session.Gate().WriteEnabled())
+        return ceDevice;
+
+    // What the regulator holds now, for the list of changes.
+    auto before = FreeMap();
+    for (int i = 0; i < items.Count(); ++i)
+        for (int e = 0; e < items.Items(i)->Count(); ++e)
+            before->Items(i)->SetValue(e, items.Items(i)->GetValue(e));
+
+    // The file over the regulator's configuration, as the window has it after opening the file.
+    if (!LoadFile(items, fileName, ARunner.Level()))
+        return ceUsage;
+    TConfigFields fields = ItemsToFields(items);
+    if (!CheckPriorities(fields)) {
+        ReportMessage(ARunner.Level(), lgError, MsgErrPriorities.Get());
+        return ceUsage;
+    }
+    FormToItems(fields, items, LocalTimeOfDay());
+    const auto changes = CompareShown(*before, items);
+    if (!AOptions.Quiet && (!changes.empty() || AOptions.Json))
+        PrintDifferences(changes, AOptions.Json, "regulator", "file");
+    if (!AOptions.Yes && StdinIsTerminal() && !AskToWrite()) {
+        ReportMessage(ARunner.Level(), lgNote, "nothing written");
+        return ceOk;
+    }
+
+    ARunner.ForgetCompletion(ccWriteAndDelay);
+    const size_t errorsBefore = ARunner.Errors().size();
+    if (!session.Write(fields))
+        return ceDevice;
+    const std::vector<TWrittenItem> written = WrittenItems(items);
+    // The sequence ends with its own message, success or failure.
+    const bool ended = ARunner.RunUntil([&] { return !session.Writing(); }, ARunner.TimeoutMs() + 5000);
+    if (!ended) {
+        ARunner.ReportWaitFailure();
+        return ceDevice;
+    }
+    if (ARunner.Errors().size() > errorsBefore || ARunner.Completion(ccWriteAndDelay) != 0)
+        return ceDevice;
+
+    if (!ARunner.ReadItems())
+        return ceDevice;
+    const auto mismatches = CompareWritten(written, items);
+    if (mismatches.empty())
+        return ceOk;
+    ReportMessage(ARunner.Level(), lgError, "the configuration read back differs from what was written:");
+    PrintDifferences(mismatches, AOptions.Json, "written", "read");
+    return ceVerify;
+}
+
+int RunTest(TCliRunner& ARunner, const TCliOptions& AOptions) {
+    const int output = AOptions.Args[0][0] - '0';
+    const bool on = AOptions.Args[1] == "on";
+    if (const int code = ConnectAndRead(ARunner); code != ceOk)
+        return code;
+    TProgramSession& session = ARunner.Session();
+    if (!session.Gate().WriteEnabled())
+        return ceDevice;
+    const int index = OutputItemIndex(okTest, output);
+    const bool running = ARunner.Items().Items(index)->GetValue(0) != 0;
+    // An item sends nothing when it already holds the value: the regulator is in that state.
+    if (running == on) {
+        PrintLine("TEST " + std::to_string(output) + ": " + (on ? "on" : "off"));
+        return ceOk;
+    }
+    ARunner.ForgetCompletion(ccWrite);
+    // The button is down while the test runs: switching on is a click on a raised button.
+    if (!session.TestOutput(output, running))
+        return ceDevice;
+    if (!ARunner.RunUntil([&] { return ARunner.Completion(ccWrite) >= 0; }, ARunner.TimeoutMs())) {
+        ARunner.ReportWaitFailure();
+        return ceDevice;
+    }
+    if (ARunner.Completion(ccWrite) != 0)
+        return ceDevice;
+    // A fresh reading of the test item shows whether the output took it.
+    if (!ARunner.ReadItems({index}))
+        return ceDevice;
+    const bool now = ARunner.Items().Items(index)->GetValue(0) != 0;
+    PrintLine("TEST " + std::to_string(output) + ": " + (now ? "on" : "off"));
+    if (now != on)
+        ReportMessage(ARunner.Level(), lgError, "the regulator did not take the output test");
+    return now == on ? ceOk : ceDevice;
+}
+
+int RunFirmware(TCliRunner& ARunner, const TCliOptions& AOptions) {
+    if (!ARunner.Connect())
+        return ceDevice;
+    TProgramSession& session = ARunner.Session();
+    ARunner.ForgetCompletion(ccDownload);
+    if (!session.UpdateFirmware(AOptions.Args[0]))
+        return ceDevice;
+    // The download is bounded by the thread's own timeouts per block; this only guards a hang.
+    constexpr int DownloadBoundMs = 30 * 60 * 1000;
+    if (!ARunner.RunUntil([&] { return ARunner.Completion(ccDownload) >= 0; }, DownloadBoundMs)) {
+        ARunner.ReportWaitFailure();
+        return ceDevice;
+    }
+    if (ARunner.Completion(ccDownload) != 0)
+        return ceDevice;
+    // After the reset the regulator reports its new identification.
+    if (!ARunner.ReadItems({FIndFWType, FIndFWVersion}))
+        return ceDevice;
+    PrintLine("firmware version: " + FirmwareText(ARunner.Items()));
+    return ARunner.Failed() ? ceDevice : ceOk;
+}

@@ -1,0 +1,68 @@
+// trellion-cli: the configuration program's functions without a window, for installers and scripts.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CliCommands.h"
+#include "CliOptions.h"
+#include "CliRunner.h"
+#include "ComThreads.h"
+#include "Console.h"
+#include "Synchronize.h"
+
+namespace {
+
+int RunCommand(const TCliOptions& AOptions) {
+    if (AOptions.Command == "defaults") {
+        if (!AOptions.Language.empty()) {
+            const std::string error = ApplyCliLanguage(AOptions.Language, nullptr);
+            if (!error.empty()) {
+                ReportMessage({AOptions.Quiet, AOptions.Verbose}, lgError, error);
+                return ceUsage;
+            }
+        }
+        return RunDefaults(AOptions);
+    }
+    TCliRunner runner(AOptions);
+    int code = ceOk;
+    if (!runner.Open(code))
+        return code;
+    // Files are checked with the language in force, before the regulator is touched.
+    if (const int fileCode = CheckCommandFiles(AOptions); fileCode != ceOk)
+        return fileCode;
+    if (AOptions.Command == "info")
+        return RunInfo(runner, AOptions);
+    if (AOptions.Command == "watch")
+        return RunWatch(runner, AOptions);
+    if (AOptions.Command == "read")
+        return RunRead(runner, AOptions);
+    if (AOptions.Command == "diff")
+        return RunDiff(runner, AOptions);
+    if (AOptions.Command == "write")
+        return RunWrite(runner, AOptions);
+    if (AOptions.Command == "test")
+        return RunTest(runner, AOptions);
+    return RunFirmware(runner, AOptions);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    SetMainThread();
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    TCliOptions options;
+    std::string error;
+    if (!ParseCliOptions(args, options, error)) {
+        std::fprintf(stderr, "trellion-cli: %s (see trellion-cli --help)\n", error.c_str());
+        return ceUsage;
+    }
+    if (options.Help) {
+        std::fputs(CliHelpText(), stdout);
+        return ceOk;
+    }
+    InstallInterruptHandler();
+    const int code = RunCommand(options);
+    // The registry unloads the driver libraries last, after every thread has stopped.
+    FreeComThreads();
+    return code;
+}

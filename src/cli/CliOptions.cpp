@@ -1,0 +1,186 @@
+#include "CliOptions.h"
+
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+bool ParseCount(const std::string& AText, int& ACount) {
+    if (AText.empty() || AText.size() > 9)
+        return false;
+    for (char c : AText)
+        if (c < '0' || c > '9')
+            return false;
+    ACount = std::atoi(AText.c_str());
+    return ACount > 0;
+}
+
+struct TCommandShape {
+    const char* Name;
+    int Positional; // arguments besides the options
+};
+
+constexpr TCommandShape Commands[] = {
+    {"info", 0}, {"watch", 0}, {"read", 0}, {"diff", 1}, {"write", 1}, {"test", 2}, {"firmware", 1}, {"defaults", 0},
+};
+
+} // namespace
+
+bool ParseCliOptions(const std::vector<std::string>& AArgs, TCliOptions& AOptions, std::string& AError) {
+    // Global options may stand anywhere; each takes its value from the next argument.
+    auto value = [&](size_t& i, std::string& ATarget) {
+        if (i + 1 >= AArgs.size()) {
+            AError = "option " + AArgs[i] + " needs a value";
+            return false;
+        }
+        ATarget = AArgs[++i];
+        return true;
+    };
+    for (size_t i = 0; i < AArgs.size(); ++i) {
+        const std::string& a = AArgs[i];
+        if (a == "--help" || a == "-h") {
+            AOptions.Help = true;
+        } else if (a == "--simulate") {
+            AOptions.Simulate = true;
+        } else if (a == "--json") {
+            AOptions.Json = true;
+        } else if (a == "--quiet" || a == "-q") {
+            AOptions.Quiet = true;
+        } else if (a == "--verbose" || a == "-v") {
+            AOptions.Verbose = true;
+        } else if (a == "--yes" || a == "-y") {
+            AOptions.Yes = true;
+        } else if (a == "--driver") {
+            if (!value(i, AOptions.DriverPath))
+                return false;
+        } else if (a == "--driver-settings") {
+            if (!value(i, AOptions.DriverSettings))
+                return false;
+        } else if (a == "--lang") {
+            if (!value(i, AOptions.Language))
+                return false;
+        } else if (a == "-o" || a == "--output") {
+            if (!value(i, AOptions.Output))
+                return false;
+        } else if (a == "--count") {
+            std::string text;
+            if (!value(i, text))
+                return false;
+            if (!ParseCount(text, AOptions.Count)) {
+                AError = "--count needs a whole number above 0, not \"" + text + "\"";
+                return false;
+            }
+        } else if (a.size() > 1 && a[0] == '-') {
+            AError = "unknown option " + a;
+            return false;
+        } else if (AOptions.Command.empty()) {
+            AOptions.Command = a;
+        } else {
+            AOptions.Args.push_back(a);
+        }
+    }
+    if (AOptions.Help)
+        return true;
+    if (AOptions.Command.empty()) {
+        AError = "no command given";
+        return false;
+    }
+    const TCommandShape* shape = nullptr;
+    for (const TCommandShape& c : Commands)
+        if (AOptions.Command == c.Name)
+            shape = &c;
+    if (!shape) {
+        AError = "unknown command " + AOptions.Command;
+        return false;
+    }
+    if (static_cast<int>(AOptions.Args.size()) != shape->Positional) {
+        AError = AOptions.Command + " takes " + std::to_string(shape->Positional) + " argument(s)";
+        return false;
+    }
+    if ((AOptions.Command == "read" || AOptions.Command == "defaults") && AOptions.Output.empty()) {
+        AError = AOptions.Command + " needs -o FILE.gvz";
+        return false;
+    }
+    if (AOptions.Command == "test") {
+        const std::string& output = AOptions.Args[0];
+        const std::string& state = AOptions.Args[1];
+        if (output.size() != 1 || output[0] < '1' || output[0] > '4') {
+            AError = "test: OUTPUT is 1, 2, 3 or 4";
+            return false;
+        }
+        if (state != "on" && state != "off") {
+            AError = "test: the state is on or off";
+            return false;
+        }
+    }
+    if (AOptions.Quiet && AOptions.Verbose) {
+        AError = "--quiet and --verbose exclude each other";
+        return false;
+    }
+    return true;
+}
+
+const char* CliHelpText() {
+    return R"(Usage: trellion-cli [OPTIONS] COMMAND [ARGUMENTS]
+
+Configures and monitors a Gravon regulator without a window, by the same rules as the
+Trellion program (same texts, firmware gate, write sequence and configuration files).
+
+Options:
+  --simulate               use the built-in simulated regulator (loads the simulated USB
+                           converter from TRELLION_SIM_DIR or <program folder>/../sim)
+  --driver PATH            driver plug-in to use (default: the bundled USB driver beside
+                           the program)
+  --driver-settings FILE.xml
+                           driver settings document used as the driver's defaults (device,
+                           baud rate, timeouts), as the driver's settings dialog saves them
+  --lang KEY               language of the messages: a language file <program folder>/KEY.xml
+                           ("english", "german", ...); without it the built-in texts
+  --json                   machine-readable output (info, watch, diff, write)
+  --quiet, -q              print results only (errors still go to standard error)
+  --verbose, -v            also print the communication thread's information messages
+  --help, -h               this text
+
+Commands:
+  info                     connect, print firmware type and version, connection text and
+                           the regulator's time
+  watch [--count N]        print the live measurements every time they change: a refreshing
+                           table on a terminal, one line per update otherwise, one JSON object
+                           per line with --json (keys = item titles); N updates, then exit;
+                           without --count until Ctrl+C
+  read -o FILE.gvz         read the whole configuration and save it as a configuration file
+  diff FILE.gvz            read the regulator's configuration and list every parameter whose
+                           shown value differs from the file, one per line:
+                             TITLE: REGULATOR-VALUE -> FILE-VALUE
+                           (compared as the texts the program shows; nothing printed when equal)
+  write FILE.gvz [--yes]   load the file, check the output priorities, list the differences,
+                           ask (unless --yes or no terminal), run the write sequence, read the
+                           configuration back and verify every parameter written
+  test OUTPUT on|off       switch the output test of output 1..4 on or off
+  firmware FILE            firmware update from a .kvz container, Intel HEX .hex or S-record
+                           .s19 file, with a progress bar
+  defaults -o FILE.gvz     save the default configuration (no regulator needed)
+
+Messages of the communication thread go to standard error with their severity. The clock
+command items (TimeSet, TimeSyncSet, TimeSyncPC, Reset) are one-shot commands to the regulator;
+diff and the read-back after a write leave them out.
+
+Exit codes:
+  0  success
+  1  communication or device failure (no answer, failed write or download, incompatible
+     device or firmware, interrupted by Ctrl+C)
+  2  usage error or an invalid file
+  3  the read-back after a write differs from what was written (every differing item listed)
+
+Environment:
+  TRELLION_SIM          options of the simulated regulator (see the simulator's README)
+  TRELLION_SIM_DIR      folder of the simulated USB converter library
+  TRELLION_CLI_TIMEOUT  seconds to wait for the regulator to connect and answer (default 15)
+
+Examples:
+  trellion-cli --simulate info
+  trellion-cli --simulate read -o backup.gvz
+  trellion-cli --simulate write backup.gvz --yes
+  trellion-cli --simulate --json watch --count 5
+)";
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The command line of trellion-cli: global options, one command and its arguments.
+
+#include <string>
+#include <vector>
+
+// Exit codes a script can rely on.
+enum TCliExit : int {
+    ceOk = 0,
+    ceDevice = 1, // communication or device failure (also an interrupted run)
+    ceUsage = 2,  // usage error or an invalid file
+    ceVerify = 3, // the read-back after a write differs from what was written
+};
+
+struct TCliOptions {
+    bool Simulate = false;
+    std::string DriverPath;     // empty: the bundled driver beside the program
+    std::string DriverSettings; // a driver settings document to use as the driver's defaults
+    std::string Language;       // language key; empty keeps the built-in texts
+    bool Json = false;
+    bool Quiet = false;
+    bool Verbose = false;
+    bool Help = false;
+
+    std::string Command;
+    std::vector<std::string> Args; // positional arguments of the command
+    std::string Output;            // -o
+    int Count = -1;                // watch --count; -1 runs until interrupted
+    bool Yes = false;              // write --yes
+};
+
+// Fills AOptions; false with AError naming the problem for a command line that cannot run.
+bool ParseCliOptions(const std::vector<std::string>& AArgs, TCliOptions& AOptions, std::string& AError);
+
+// The text of --help.
+const char* CliHelpText();

@@ -1,0 +1,253 @@
+#include "CliRunner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "AppTexts.h"
+#include "Clock.h"
+#include "ComThread.h"
+#include "ComThreads.h"
+#include "ConfigDefaults.h"
+#include "DisplayRules.h"
+#include "Folders.h"
+#include "Language.h"
+#include "SimulatorLoader.h"
+#include "Synchronize.h"
+
+namespace {
+
+int TimeoutFromEnvironment(int ADefault) {
+    const char* text = std::getenv("TRELLION_CLI_TIMEOUT");
+    if (!text || !*text)
+        return ADefault;
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(seconds > 0) || seconds > 24 * 3600)
+        return ADefault;
+    return static_cast<int>(seconds * 1000);
+}
+
+bool ReadWholeFile(const std::string& AFileName, std::string& AText) {
+    std::ifstream in(AFileName, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    AText = text.str();
+    return !in.bad();
+}
+
+} // namespace
+
+std::string ApplyCliLanguage(const std::string& AKey, TPluginList* ADrivers) {
+    if (AKey == "czech")
+        return {};
+    const std::string fileName = JoinPath(ProgramFolder(), AKey + ".xml");
+    if (!std::ifstream(fileName))
+        return "no language file " + fileName;
+    std::string language = AKey;
+    // The CLI has no captions or combos; only the message texts and the driver's texts matter.
+    TMemoryLanguageTarget target;
+    return LoadLanguage(language, ProgramFolder(), SystemPrimaryLanguage(), target, ADrivers);
+}
+
+TCliRunner::TCliRunner(const TCliOptions& AOptions)
+    : FOptions(AOptions), FLevel{AOptions.Quiet, AOptions.Verbose}, FProgress(AOptions.Quiet, StderrIsTerminal()),
+      FTimeoutMs(TimeoutFromEnvironment(DefaultTimeoutMs)) {}
+
+TCliRunner::~TCliRunner() {
+    if (FSession) {
+        // Stops a running download between blocks and disconnects before the thread is freed.
+        FSession->Thread().SafeTerminate();
+        FSession.reset();
+    }
+    FProgress.BreakLine();
+    SetWakeMainThread({});
+}
+
+bool TCliRunner::Open(int& AExit) {
+    AExit = ceDevice;
+    if (FOptions.Simulate) {
+        const std::string folder = SimulatorFolder(ProgramFolder());
+        const std::string error = LoadSimulator(folder);
+        if (!error.empty()) {
+            ReportMessage(FLevel, lgError, "cannot load the simulated regulator from " + folder + ": " + error);
+            return false;
+        }
+    }
+    const std::string driver =
+        FOptions.DriverPath.empty() ? JoinPath(ProgramFolder(), TProgramSession::DefaultDriverPath()) : FOptions.DriverPath;
+    SetWakeMainThread([this] { Wake(); });
+    FSession = std::make_unique<TProgramSession>(static_cast<ISessionView&>(*this), driver);
+    TPluginList& drivers = ComThreads().Drivers();
+    if (drivers.Count() == 0) {
+        ReportMessage(FLevel, lgError, FormatMsg(MsgErrDriver.Get(), driver));
+        AExit = FOptions.DriverPath.empty() ? ceDevice : ceUsage;
+        return false;
+    }
+    if (!FOptions.DriverSettings.empty()) {
+        std::string settings;
+        if (!ReadWholeFile(FOptions.DriverSettings, settings) || !drivers.Item(0)->PropLoad(0, settings)) {
+            ReportMessage(FLevel, lgError, "invalid driver settings file: " + FOptions.DriverSettings);
+            AExit = ceUsage;
+            return false;
+        }
+    }
+    if (!FOptions.Language.empty()) {
+        const std::string error = ApplyCliLanguage(FOptions.Language, &drivers);
+        if (!error.empty()) {
+            ReportMessage(FLevel, lgError, error);
+            AExit = ceUsage;
+            return false;
+        }
+    }
+    // The session's handler drops information messages; --verbose shows them.
+    FSession->Thread().SetOnError([this](TKLogType ACode, const std::string& AText) { ThreadError(ACode, AText); });
+    SetDefaults(Items());
+    FReported.assign(static_cast<size_t>(Items().Count()), false);
+    FNextTick = MonotonicMs();
+    AExit = ceOk;
+    return true;
+}
+
+void TCliRunner::Wake() {
+    {
+        std::lock_guard<std::mutex> lock(FWakeLock);
+        FWoken = true;
+    }
+    FWakeSignal.notify_one();
+}
+
+bool TCliRunner::RunUntil(const std::function<bool()>& ADone, int ATimeoutMs) {
+    FTimedOut = false;
+    const double deadline = MonotonicMs() + ATimeoutMs;
+    for (;;) {
+        CheckSynchronize();
+        double now = MonotonicMs();
+        if (now >= FNextTick) {
+            FSession->Poll();
+            FNextTick = now + TickMs;
+        }
+        if (ADone())
+            return true;
+        if (FFailed || Interrupted())
+            return false;
+        now = MonotonicMs();
+        if (now >= deadline) {
+            FTimedOut = true;
+            return false;
+        }
+        const double until = std::min(FNextTick, deadline);
+        std::unique_lock<std::mutex> lock(FWakeLock);
+        FWakeSignal.wait_for(lock, std::chrono::microseconds(static_cast<int64_t>((until - now) * 1000) + 1),
+                             [this] { return FWoken; });
+        FWoken = false;
+    }
+}
+
+bool TCliRunner::Connect() {
+    ForgetCompletion(ccConnect);
+    if (!FSession->Connect() || !RunUntil([this] { return Completion(ccConnect) >= 0; }, FTimeoutMs)) {
+        ReportWaitFailure();
+        return false;
+    }
+    // A connect that could not open the device still completes; the state tells.
+    if (Completion(ccConnect) != 0 || FSession->ConnectionStatus() == csDisconnected) {
+        ReportMessage(FLevel, lgError,
+                      "no connection to the regulator (" + ConnectionLook(FSession->ConnectionStatus()).Text + ")");
+        return false;
+    }
+    return true;
+}
+
+bool TCliRunner::ReadItems(const std::vector<int>& AIndices) {
+    // Blocks polled before the request must not count as its answer.
+    FSession->Poll();
+    ClearReported();
+    FSession->Read();
+    std::vector<int> wanted = AIndices;
+    if (wanted.empty())
+        for (int i = 0; i < Items().Count(); ++i)
+            wanted.push_back(i);
+    const bool done = RunUntil(
+        [&] {
+            for (int i : wanted)
+                if (!Reported(i))
+                    return false;
+            return true;
+        },
+        FTimeoutMs);
+    if (!done)
+        ReportWaitFailure();
+    return done;
+}
+
+bool TCliRunner::Reported(int AIndex) const {
+    return AIndex >= 0 && static_cast<size_t>(AIndex) < FReported.size() && FReported[static_cast<size_t>(AIndex)];
+}
+
+void TCliRunner::ClearReported() { FReported.assign(FReported.size(), false); }
+
+int32_t TCliRunner::Completion(TComCommandCode ACommand) const {
+    auto it = FCompletions.find(ACommand);
+    return it == FCompletions.end() ? -1 : it->second;
+}
+
+void TCliRunner::ForgetCompletion(TComCommandCode ACommand) { FCompletions.erase(ACommand); }
+
+void TCliRunner::ReportNoAnswer() {
+    FProgress.BreakLine();
+    ReportMessage(FLevel, lgError,
+                  "the regulator does not answer (" + ConnectionLook(FSession->ConnectionStatus()).Text + ")");
+}
+
+void TCliRunner::ReportWaitFailure() {
+    if (Interrupted()) {
+        FProgress.BreakLine();
+        ReportMessage(FLevel, lgError, "interrupted");
+    } else if (!FFailed) {
+        ReportNoAnswer();
+    }
+}
+
+void TCliRunner::ShowMessage(TMessageKind AKind, const std::string& AText) {
+    FProgress.BreakLine();
+    if (AKind == mkError) {
+        FErrors.push_back(AText);
+        // The gate has queued a disconnect: nothing more will come from this device.
+        if (AText == MsgErrIncompatibleDevice.Get())
+            FFailed = true;
+    }
+    ReportMessage(FLevel, AKind == mkError ? lgError : lgNote, AText);
+}
+
+void TCliRunner::LogMessage(TKLogType ACode, const std::string& AText) {
+    FProgress.BreakLine();
+    ReportMessage(FLevel, ACode, AText);
+}
+
+void TCliRunner::ThreadError(TKLogType ACode, const std::string& AText) { LogMessage(ACode, AText); }
+
+void TCliRunner::ProgressStart(const std::string& AID, int ASteps, const std::string& AText) {
+    FProgress.Start(AID, ASteps, AText);
+}
+
+void TCliRunner::ProgressAdvance(const std::string& AID, int APosition) { FProgress.Advance(AID, APosition); }
+
+void TCliRunner::ProgressStop(const std::string& AID) { FProgress.Stop(AID); }
+
+void TCliRunner::ItemUpdated(int AIndex) {
+    if (AIndex >= 0 && static_cast<size_t>(AIndex) < FReported.size())
+        FReported[static_cast<size_t>(AIndex)] = true;
+}
+
+void TCliRunner::CommandCompleted(TComCommandCode ACommand, int32_t ARetCode) { FCompletions[ACommand] = ARetCode; }
+
+// The last bar of a write stays a moment on a terminal; a script need not wait for it.
+void TCliRunner::Pause(int AMilliseconds) {
+    if (StderrIsTerminal() && !FOptions.Quiet)
+        SleepMs(AMilliseconds);
+}
