@@ -237,3 +237,50 @@ TEST_F(TKernelTest, DownloadRunsThroughTheThreadsHandleAndReportsProgress) {
     EXPECT_EQ(progress, expected);
     EXPECT_EQ(FErrors.back().Text, "Reset jednotky byl úspěšný.");
 }
+
+TEST_F(TKernelTest, ConnectAppliesThePropertyStrings) {
+    TComThread& thread = MakeThread();
+    thread.SetDriverPropString("<driver_settings/>");
+    thread.SetProtocolPropString("<lumen_protocol_settings><max_msg_size>32</max_msg_size></lumen_protocol_settings>");
+    const int c = thread.ReadCollectionAdd(cmRead);
+    thread.ReadCollectionDataAdd(c, MakeAddress(0x100, AddressWholeBytes), 40, TDynBytes());
+    RunCommand(ccConnect);
+    EXPECT_EQ(FScript.Props(thread.DriverHandle()), "<driver_settings/>");
+    ASSERT_TRUE(PumpUntil([&] { return FramesWithCode(0xF1).size() >= 2; }));
+    EXPECT_EQ(FramesWithCode(0xF1)[0], ReadFrame(0x100, 32));
+    EXPECT_EQ(FramesWithCode(0xF1)[1], ReadFrame(0x120, 8));
+}
+
+TEST_F(TKernelTest, ReopenAndDriverChangeReconnectWithFreshInstances) {
+    TComThread& thread = MakeThread();
+    RunCommand(ccConnect);
+    const uint32_t firstProtocolHandle = thread.ProtocolHandle();
+    const uint32_t firstDriverHandle = thread.DriverHandle();
+
+    EXPECT_EQ(RunCommand(ccReopen).RetCode, 0);
+    EXPECT_TRUE(thread.Connected());
+    EXPECT_NE(thread.ProtocolHandle(), firstProtocolHandle);
+    EXPECT_NE(thread.DriverHandle(), firstDriverHandle);
+    EXPECT_EQ(FScript.LiveCount(), 1);
+    EXPECT_EQ(FScript.CallCount(scDisconnect), 1);
+    EXPECT_EQ(FScript.CallCount(scConnect), 2);
+
+    // Another driver object (a second load of the same library) replaces the instance.
+    std::unique_ptr<TComDriver> other = CreatePlugin<TComDriver>(TScriptedDriver::Path());
+    const uint32_t secondDriverHandle = thread.DriverHandle();
+    thread.SetDriver(other.get());
+    ASSERT_TRUE(PumpUntil([&] { return FCommands.back().Command == ccSetDriver; }));
+    EXPECT_TRUE(thread.Connected());
+    EXPECT_NE(thread.DriverHandle(), secondDriverHandle);
+    EXPECT_EQ(FScript.LiveCount(), 1);
+    EXPECT_EQ(FScript.CallCount(scConnect), 3);
+
+    // Detaching the protocol closes everything behind it.
+    thread.SetProtocol(nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return FCommands.back().Command == ccSetProtocol; }));
+    EXPECT_FALSE(thread.Connected());
+    EXPECT_EQ(thread.ProtocolHandle(), 0u);
+    EXPECT_EQ(FScript.LiveCount(), 0);
+    FThread->SafeTerminate();
+    FThread.reset();
+}
