@@ -1,0 +1,239 @@
+// trellion-cli run as a process against the simulated regulator (instant link timing): what a
+// script sees on standard output, standard error and in the exit code.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "AppTexts.h"
+#include "CliProcess.h"
+#include "ConfigDefaults.h"
+#include "ConfigFields.h"
+#include "ConfigFile.h"
+#include "DataItem.h"
+#include "ItemAccess.h"
+#include "VariableMap.h"
+
+namespace {
+
+bool Contains(const std::string& AText, const std::string& APart) { return AText.find(APart) != std::string::npos; }
+
+std::string Replace(std::string AText, const std::string& AFrom, const std::string& ATo) {
+    const size_t at = AText.find(AFrom);
+    if (at != std::string::npos)
+        AText.replace(at, AFrom.size(), ATo);
+    return AText;
+}
+
+// The address of a map item's byte, for the simulator's fault options.
+uint32_t ItemAddress(const std::string& ATitle, int AByte = 0) {
+    TDataItemList list;
+    BuildVariableMap(list);
+    return FindItem(list, ATitle)->EffectiveAddress() + static_cast<uint32_t>(AByte);
+}
+
+// The simulated regulator's configuration, read once by the CLI.
+class CliConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FFolder = FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        FRead = FFolder + "read.gvz";
+        const TCliRun read = RunCli({"--simulate", "read", "-o", FRead});
+        ASSERT_EQ(read.Code, 0) << read.Err;
+        ASSERT_TRUE(Contains(ReadText(FRead), "<Power1>2000</Power1>")) << ReadText(FRead);
+    }
+    // The read file with Power1 and Name2 changed.
+    std::string ChangedFile() {
+        const std::string file = FFolder + "changed.gvz";
+        WriteText(file, Replace(Replace(ReadText(FRead), "<Power1>2000<", "<Power1>1234<"), "<Name2>TOPENI<",
+                                "<Name2>KOTEL<"));
+        return file;
+    }
+
+    std::string FFolder;
+    std::string FRead;
+};
+
+TEST_F(CliConfigTest, ReadWriteToSecondRegulatorAndDiff) {
+    const std::string changed = ChangedFile();
+    // The second simulated regulator, chosen through the driver's settings document.
+    const std::string settings = FFolder + "port2.xml";
+    WriteText(settings, "<?xml version=\"1.0\"?>\n<usb_ftdi_driver_configuration><port>1</port>"
+                        "</usb_ftdi_driver_configuration>\n");
+    const TCliRun write =
+        RunCli({"--simulate", "--driver-settings", settings, "write", changed, "--yes"}, "timing=off,devices=2");
+    EXPECT_EQ(write.Code, 0) << write.Err;
+    // The changes are listed before writing; the read-back found nothing else.
+    EXPECT_EQ(Lines(write.Out), (std::vector<std::string>{"Power1: 2000 W -> 1234 W", "Name2: TOPENI -> KOTEL"}));
+    EXPECT_TRUE(Contains(write.Err, MsgInfConfigWrite.Get())) << write.Err;
+
+    // A file read from a regulator shows no difference against the same configuration ...
+    const TCliRun same = RunCli({"--simulate", "diff", FRead});
+    EXPECT_EQ(same.Code, 0) << same.Err;
+    EXPECT_EQ(same.Out, "");
+    // ... and exactly the changed items against one that differs, regulator first.
+    const TCliRun differs = RunCli({"--simulate", "--json", "diff", changed});
+    EXPECT_EQ(differs.Code, 0) << differs.Err;
+    EXPECT_EQ(differs.Out, "{\"Power1\":{\"regulator\":\"2000 W\",\"file\":\"1234 W\"},"
+                           "\"Name2\":{\"regulator\":\"TOPENI\",\"file\":\"KOTEL\"}}\n");
+}
+
+TEST_F(CliConfigTest, DiffComparesShownTextsAndSkipsMissingElements) {
+    // 36.2 °C is shown as 36 °C, like the regulator's 36.0; Power2 is not in the file at all.
+    const std::string file = FFolder + "partial.gvz";
+    std::string text = Replace(ReadText(FRead), "<TempFan>36</TempFan>", "<TEMPFAN>36,2</TEMPFAN>");
+    text = std::regex_replace(text, std::regex("  <Power2>[^<]*</Power2>\r\n"), "");
+    text = Replace(text, "<Power3>1000<", "<Power3>999<");
+    WriteText(file, text);
+    const TCliRun diff = RunCli({"--simulate", "diff", file});
+    EXPECT_EQ(diff.Code, 0) << diff.Err;
+    EXPECT_EQ(diff.Out, "Power3: 1000 W -> 999 W\n");
+}
+
+TEST_F(CliConfigTest, FailedCollectionWriteExitsOne) {
+    // Every reply to a write covering the first output block is garbled: only the collection
+    // write fails, the opening byte at 55 goes through.
+    const TCliRun write =
+        RunCli({"--simulate", "write", ChangedFile(), "--yes"}, "timing=off,corrupt=1,faultwrite=224");
+    EXPECT_EQ(write.Code, 1);
+    EXPECT_TRUE(Contains(write.Err, MsgErrConfigWrite.Get())) << write.Err;
+    EXPECT_FALSE(Contains(write.Err, MsgInfConfigWrite.Get()));
+}
+
+TEST_F(CliConfigTest, ReadBackDifferenceExitsThreeAndNamesTheItem) {
+    // The regulator drops writes to the high byte of Power1: 1234 (0x04D2) reads back as 0x07D2.
+    const std::string faults = "timing=off,ignore=" + std::to_string(ItemAddress("Power1", 1));
+    const TCliRun write = RunCli({"--simulate", "-q", "write", ChangedFile(), "--yes"}, faults);
+    EXPECT_EQ(write.Code, 3) << write.Err;
+    EXPECT_EQ(write.Out, "Power1: 1234 W -> 2002 W\n");
+}
+
+TEST_F(CliConfigTest, WrongPrioritiesAreRefusedBeforeWriting) {
+    // Outputs 1 and 2 both first on L1.
+    const std::string file = FFolder + "prio.gvz";
+    WriteText(file, Replace(ReadText(FRead), "<Phase2>1<", "<Phase2>0<"));
+    const TCliRun write = RunCli({"--simulate", "write", file, "--yes"});
+    EXPECT_EQ(write.Code, 2);
+    EXPECT_TRUE(Contains(write.Err, MsgErrPriorities.Get())) << write.Err;
+    EXPECT_FALSE(Contains(write.Err, MsgWriting.Get()));
+}
+
+TEST(CliFiles, BadConfigurationFilesExitTwo) {
+    const std::string folder = FreshFolder("bad");
+    struct TCase {
+        const char* Name;
+        const char* Text; // nullptr: no file
+        std::string Message;
+    } cases[] = {
+        {"other-root.gvz", "<?xml version=\"1.0\"?>\n<trellion_settings/>\n", MsgErrDataInvalid.Get()},
+        {"empty.gvz", "", MsgErrDataInvalid.Get()},
+        {"missing.gvz", nullptr, MsgErrDataInvalid.Get()},
+        {"broken.gvz", "<gravon_settings><Power1>5</Power1></gravon_settings>junk<", "XML"},
+    };
+    for (const TCase& c : cases) {
+        const std::string file = folder + c.Name;
+        if (c.Text)
+            WriteText(file, c.Text);
+        for (const char* command : {"diff", "write"}) {
+            const TCliRun run = RunCli({"--simulate", command, file, "--yes"});
+            EXPECT_EQ(run.Code, 2) << c.Name << " " << command;
+            EXPECT_TRUE(Contains(run.Err, c.Message)) << c.Name << " " << command << ": " << run.Err;
+            EXPECT_EQ(run.Out, "") << c.Name;
+        }
+    }
+}
+
+TEST(CliFiles, DefaultsEqualWhatTheWindowSaves) {
+    const std::string folder = FreshFolder("defaults");
+    const TCliRun run = RunCli({"defaults", "-o", folder + "cli.gvz"}, "devices=0");
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    // The window: defaults restored, the fields show them, saving copies the fields back.
+    TDataItemList list;
+    BuildVariableMap(list);
+    SetDefaults(list);
+    FormToItems(ItemsToFields(list), list, LocalTimeOfDay());
+    ASSERT_TRUE(SaveConfiguration(list, folder + "app.gvz").Saved);
+    // The clock item holds the moment of saving.
+    const std::regex clock("<TimeSet>[0-9]+</TimeSet>");
+    const std::string cli = std::regex_replace(ReadText(folder + "cli.gvz"), clock, "");
+    const std::string app = std::regex_replace(ReadText(folder + "app.gvz"), clock, "");
+    EXPECT_EQ(cli, app);
+    EXPECT_TRUE(Contains(cli, "<CalOfs1>-100</CalOfs1>"));
+}
+
+TEST(CliFirmware, UpdateWithSampleContainers) {
+    const std::string dir = CLI_TEST_FIRMWARE_DIR;
+    const TCliRun ok = RunCli({"--simulate", "firmware", dir + "/firmware_nb17.kvz"});
+    EXPECT_EQ(ok.Code, 0) << ok.Err;
+    EXPECT_EQ(ok.Out, "firmware version: N 1.7\n");
+    EXPECT_TRUE(Contains(ok.Err, "Nahrávám aplikaci...")) << ok.Err;
+
+    // Refused before the regulator is touched: no boot mode, no transfer.
+    const TCliRun wrong = RunCli({"--simulate", "firmware", dir + "/firmware_wrong_code.kvz"});
+    EXPECT_EQ(wrong.Code, 2);
+    EXPECT_TRUE(Contains(wrong.Err, "firmware_wrong_code.kvz")) << wrong.Err;
+    EXPECT_FALSE(Contains(wrong.Err, "Nahrávám aplikaci..."));
+
+    // Another device type: downloaded, then the gate disconnects it.
+    const TCliRun other = RunCli({"--simulate", "firmware", dir + "/firmware_xb17.kvz"});
+    EXPECT_EQ(other.Code, 1);
+    EXPECT_TRUE(Contains(other.Err, MsgErrIncompatibleDevice.Get())) << other.Err;
+}
+
+TEST(CliDevice, IncompatibleFirmwareVersionRefusesReadingAndTests) {
+    const std::string folder = FreshFolder("gate");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"read", "-o", folder + "x.gvz"}, std::vector<std::string>{"test", "1", "on"}}) {
+        std::vector<std::string> all{"--simulate"};
+        all.insert(all.end(), args.begin(), args.end());
+        const TCliRun run = RunCli(all, "timing=off,fw=NA16");
+        EXPECT_EQ(run.Code, 1) << args[0];
+        EXPECT_TRUE(Contains(run.Err, Lines(MsgErrIncompatibleFirmware.Get())[0])) << run.Err;
+    }
+}
+
+TEST(CliDevice, InfoAndOutputTest) {
+    const TCliRun info = RunCli({"--simulate", "--json", "info"});
+    EXPECT_EQ(info.Code, 0) << info.Err;
+    EXPECT_TRUE(std::regex_match(info.Out, std::regex("\\{\"firmware_type\":\"NB\",\"firmware_version\":\"N 1\\.6\","
+                                                      "\"connection\":\"[^\"]+\",\"time\":\"11:00:0[0-9]\"\\}\n")))
+        << info.Out;
+
+    const TCliRun test = RunCli({"--simulate", "test", "3", "on"});
+    EXPECT_EQ(test.Code, 0) << test.Err;
+    EXPECT_EQ(test.Out, "TEST 3: on\n");
+}
+
+TEST(CliDevice, WatchPrintsCountedJsonLines) {
+    const TCliRun watch = RunCli({"--simulate", "--json", "watch", "--count", "3"});
+    EXPECT_EQ(watch.Code, 0) << watch.Err;
+    const auto lines = Lines(watch.Out);
+    ASSERT_EQ(lines.size(), 3u) << watch.Out;
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(std::regex_search(line, std::regex("^\\{\"PowerL1\":\"-?[0-9]+ W\",\"PowerL2\":"))) << line;
+        EXPECT_TRUE(Contains(line, "\"Time\":\"11:")) << line;
+        EXPECT_EQ(line.back(), '}');
+    }
+}
+
+TEST(CliDevice, NoRegulatorEndsWithExitOne) {
+    // No device at all, and a device that never answers (bounded by the timeout).
+    const TCliRun none = RunCli({"--simulate", "info"}, "timing=off,devices=0");
+    EXPECT_EQ(none.Code, 1);
+    EXPECT_TRUE(Contains(none.Err, "no connection")) << none.Err;
+    const TCliRun silent = RunCli({"--simulate", "-q", "read", "-o", FreshFolder("silent") + "x.gvz"},
+                                  "timing=off,drop=1", {"TRELLION_CLI_TIMEOUT=1"});
+    EXPECT_EQ(silent.Code, 1);
+    EXPECT_TRUE(Contains(silent.Err, "does not answer")) << silent.Err;
+}
+
+TEST(CliDevice, LanguageFileReplacesTheTexts) {
+    const TCliRun czech = RunCli({"--simulate", "info"});
+    const TCliRun english = RunCli({"--simulate", "--lang", "english", "info"});
+    EXPECT_EQ(english.Code, 0) << english.Err;
+    EXPECT_TRUE(Contains(czech.Out, "connection: " + MsgInfConnected.Get()));
+    EXPECT_FALSE(Contains(english.Out, MsgInfConnected.Get())) << english.Out;
+    EXPECT_EQ(RunCli({"--simulate", "--lang", "nosuchlanguage", "info"}).Code, 2);
+}
+
+} // namespace

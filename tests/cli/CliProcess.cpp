@@ -1,0 +1,71 @@
+#include "CliProcess.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+std::string Quote(const std::string& AText) {
+    std::string out = "'";
+    for (char c : AText)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+} // namespace
+
+std::string CliPath() {
+    const char* dir = std::getenv("TRELLION_BIN_DIR");
+    return std::string(dir && *dir ? dir : CLI_TEST_BIN_DIR) + "/trellion-cli";
+}
+
+std::string FreshFolder(const std::string& AName) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("trellion-cli-test-" + std::to_string(getpid())) / AName;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder.string() + "/";
+}
+
+std::string ReadText(const std::string& AFileName) {
+    std::ifstream in(AFileName, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const std::string& AFileName, const std::string& AText) {
+    std::ofstream(AFileName, std::ios::binary) << AText;
+}
+
+std::vector<std::string> Lines(const std::string& AText) {
+    std::vector<std::string> lines;
+    std::istringstream in(AText);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TCliRun RunCli(const std::vector<std::string>& AArgs, const std::string& ASimOptions,
+               const std::vector<std::string>& AExtraEnv) {
+    const std::string folder = FreshFolder("run");
+    std::string command = "env TRELLION_SIM=" + Quote(ASimOptions);
+    for (const std::string& e : AExtraEnv)
+        command += " " + Quote(e);
+    command += " " + Quote(CliPath());
+    for (const std::string& a : AArgs)
+        command += " " + Quote(a);
+    command += " >" + Quote(folder + "out") + " 2>" + Quote(folder + "err") + " </dev/null";
+    const int status = std::system(command.c_str());
+    TCliRun run;
+    run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Out = ReadText(folder + "out");
+    run.Err = ReadText(folder + "err");
+    return run;
+}

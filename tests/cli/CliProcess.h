@@ -1,0 +1,28 @@
+#pragma once
+// Runs the built trellion-cli as a separate process, as a script would, and captures what it
+// prints and its exit code. Each test gets a folder of its own for files.
+
+#include <string>
+#include <vector>
+
+struct TCliRun {
+    int Code = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// The executable in TRELLION_BIN_DIR (set by the test environment) or CLI_TEST_BIN_DIR.
+std::string CliPath();
+
+// Runs the CLI with AArgs; ASimOptions becomes TRELLION_SIM, AExtraEnv is "NAME=value" pairs.
+// Standard input is empty (not a terminal).
+TCliRun RunCli(const std::vector<std::string>& AArgs, const std::string& ASimOptions = "timing=off",
+               const std::vector<std::string>& AExtraEnv = {});
+
+// A fresh empty folder for one test, ending with "/".
+std::string FreshFolder(const std::string& AName);
+
+std::string ReadText(const std::string& AFileName);
+void WriteText(const std::string& AFileName, const std::string& AText);
+// ALines split at line feeds, carriage returns removed.
+std::vector<std::string> Lines(const std::string& AText);

@@ -1,0 +1,58 @@
+// The command line and the JSON texts of trellion-cli.
+#include <gtest/gtest.h>
+
+#include "CliOptions.h"
+#include "Console.h"
+
+namespace {
+
+TEST(CliOptions, CommandLines) {
+    struct TCase {
+        std::vector<std::string> Args;
+        bool Valid;
+    } cases[] = {
+        {{"info"}, true},
+        {{"--simulate", "--json", "watch", "--count", "5"}, true},
+        {{"read", "-o", "a.gvz"}, true},
+        {{"write", "a.gvz", "--yes", "--driver", "x.so", "--driver-settings", "s.xml", "--lang", "english"}, true},
+        {{"test", "4", "off"}, true},
+        {{}, false},
+        {{"frobnicate"}, false},
+        {{"read"}, false},                       // no -o
+        {{"defaults", "x.gvz"}, false},          // the file goes with -o
+        {{"diff"}, false},
+        {{"test", "5", "on"}, false},
+        {{"test", "1", "maybe"}, false},
+        {{"watch", "--count", "0"}, false},
+        {{"watch", "--count", "x"}, false},
+        {{"info", "--driver"}, false},           // option without its value
+        {{"info", "--bogus"}, false},
+        {{"--quiet", "--verbose", "info"}, false},
+    };
+    for (const TCase& c : cases) {
+        TCliOptions options;
+        std::string error;
+        const bool valid = ParseCliOptions(c.Args, options, error);
+        std::string line;
+        for (const auto& a : c.Args)
+            line += a + " ";
+        EXPECT_EQ(valid, c.Valid) << line << error;
+        EXPECT_EQ(error.empty(), c.Valid) << line;
+    }
+    TCliOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseCliOptions({"--driver", "d.so", "watch", "--count", "7", "--simulate"}, options, error));
+    EXPECT_EQ(options.DriverPath, "d.so");
+    EXPECT_EQ(options.Command, "watch");
+    EXPECT_EQ(options.Count, 7);
+    EXPECT_TRUE(options.Simulate);
+    EXPECT_TRUE(ParseCliOptions({"--help"}, options, error));
+}
+
+TEST(CliJson, StringsAreEscaped) {
+    EXPECT_EQ(JsonString("Připojeno."), "\"Připojeno.\"");
+    EXPECT_EQ(JsonString("a\"b\\c\nd\x01"), "\"a\\\"b\\\\c\\nd\\u0001\"");
+    EXPECT_EQ(JsonString(std::string("\0x", 2)), "\"\\u0000x\"");
+}
+
+} // namespace
