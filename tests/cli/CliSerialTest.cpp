@@ -1,0 +1,54 @@
+// A configuration carried from one regulator to another by separate trellion-cli runs: two
+// simulated regulators on pseudo-terminals keep their memory between the runs, reached through
+// the serial-port driver plug-in.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CliProcess.h"
+#include "serial/PtyRegulator.h"
+
+namespace {
+
+std::string PortSettings(const std::string& AFolder, const std::string& AName, const std::string& APort) {
+    const std::string file = AFolder + AName;
+    WriteText(file, "<serial_port_driver_configuration><port>" + APort + "</port></serial_port_driver_configuration>");
+    return file;
+}
+
+TEST(CliSerial, ReadFileWriteToSecondRegulatorThenDiffShowsNothing) {
+    TPtyRegulator first("timing=off,seed=1", false);
+    TPtyRegulator second("timing=off,seed=2", false);
+    ASSERT_FALSE(first.Path().empty());
+    ASSERT_FALSE(second.Path().empty());
+    const std::string folder = FreshFolder("serial");
+    const std::string driver = std::string(CLI_TEST_BIN_DIR) + "/libserialdrv.so";
+    auto cli = [&](const std::string& APortFile, std::vector<std::string> AArgs) {
+        AArgs.insert(AArgs.begin(), {"--driver", driver, "--driver-settings", APortFile});
+        return RunCli(AArgs, "");
+    };
+    const std::string portA = PortSettings(folder, "a.xml", first.Path());
+    const std::string portB = PortSettings(folder, "b.xml", second.Path());
+
+    const TCliRun read = cli(portA, {"read", "-o", folder + "a.gvz"});
+    ASSERT_EQ(read.Code, 0) << read.Err;
+    std::string text = ReadText(folder + "a.gvz");
+    const size_t at = text.find("<Power1>2000<");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, 13, "<Power1>1500<");
+    WriteText(folder + "b.gvz", text);
+
+    const TCliRun write = cli(portB, {"write", folder + "b.gvz", "--yes"});
+    EXPECT_EQ(write.Code, 0) << write.Err;
+    EXPECT_EQ(write.Out, "Power1: 2000 W -> 1500 W\n");
+
+    // The second regulator now holds the file; the first one still differs in that one item.
+    const TCliRun same = cli(portB, {"diff", folder + "b.gvz"});
+    EXPECT_EQ(same.Code, 0) << same.Err;
+    EXPECT_EQ(same.Out, "");
+    const TCliRun other = cli(portA, {"diff", folder + "b.gvz"});
+    EXPECT_EQ(other.Code, 0) << other.Err;
+    EXPECT_EQ(other.Out, "Power1: 2000 W -> 1500 W\n");
+}
+
+} // namespace
