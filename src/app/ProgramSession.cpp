@@ -69,6 +69,8 @@ TStartUpState TProgramSession::StartUp(ILanguageTarget& ATarget, const std::stri
     if (std::string error = LoadSettings(APaths.SettingsFile, APaths.DataFolder, state.Settings, drivers);
         !error.empty())
         state.Errors.push_back(error);
+    // The driver chosen in an earlier run.
+    SelectDriver(drivers, drivers.ItemIndex(), *FThread);
     state.Language = state.Settings.Language;
     if (std::string error = LoadLanguage(state.Language, AProgramFolder, APrimaryLanguage, ATarget, &drivers);
         !error.empty())

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "CodePage.h"
+#include "ComDriver.h"
+#include "ComThread.h"
 #include "Folders.h"
 #include "Plugin.h"
 #include "Xml.h"
@@ -11,6 +13,8 @@
 namespace {
 
 const char* const SettingsRoot = "trellion_settings";
+// Added after the original elements; files without it keep the first driver.
+const char* const CurrentDriverElement = "current_driver";
 
 bool EndsWithSeparator(const std::string& AText) {
     return !AText.empty() && (AText.back() == '\\' || AText.back() == '/');
@@ -107,6 +111,11 @@ std::string LoadSettings(const std::string& AFileName, const std::string& ADataF
     if (const TXmlNode* language = root->Children().FindNode("language"))
         ASettings.Language = language->AsDisplayString();
     LoadDrivers(*root, ASettings, ADrivers);
+    if (const TXmlNode* current = root->Children().FindNode(CurrentDriverElement)) {
+        const int index = ADrivers.FindByID(current->AsDisplayString());
+        if (index >= 0)
+            ADrivers.SetItemIndex(index);
+    }
     return {};
 }
 
@@ -123,10 +132,41 @@ std::string SaveSettings(const std::string& AFileName, const std::string& ADataF
     TXmlNode* drivers = root->Children().Add("device_drivers");
     for (int i = 0; i < ADrivers.Count(); ++i)
         SaveDriver(*drivers->Children().Add("device_driver"), *ADrivers.Item(i));
+    if (ADrivers.ItemIndex() >= 0 && ADrivers.ItemIndex() < ADrivers.Count())
+        root->Children().Add(CurrentDriverElement)->SetAsString(ADrivers.Item(ADrivers.ItemIndex())->ID());
     try {
         doc.SaveToFile(AFileName);
     } catch (const std::exception& e) {
         return AFileName + ": " + e.what();
     }
     return {};
+}
+
+bool SelectDriver(TPluginList& ADrivers, int AIndex, TComThread& AThread) {
+    if (AIndex < 0 || AIndex >= ADrivers.Count())
+        return false;
+    ADrivers.SetItemIndex(AIndex);
+    AThread.SetDriver(dynamic_cast<TComDriver*>(ADrivers.Item(AIndex)));
+    return true;
+}
+
+bool SetDriverPort(TPlugin& APlugin, const std::string& APort) {
+    std::string props;
+    if (!APlugin.PropSave(0, props))
+        return false;
+    TXml doc;
+    try {
+        doc.SetText(AnsiToUtf8(props));
+    } catch (const std::exception&) {
+        return false;
+    }
+    // Each driver has its own root; the port is the "port" child of whichever it is.
+    if (doc.Nodes().Count() == 0)
+        return false;
+    TXmlNode* root = doc.Nodes().GetNode(0);
+    TXmlNode* port = root->Children().FindNode("port");
+    if (!port)
+        port = root->Children().Add("port");
+    port->SetAsString(APort);
+    return APlugin.PropLoad(0, Utf8ToAnsi(doc.Text()));
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class TComThread;
+class TPlugin;
 class TPluginList;
 
 struct TSettingsPaths {
@@ -30,18 +32,28 @@ struct TProgramSettings {
 };
 
 // Reads AFileName into ASettings and adds every listed driver to ADrivers, handing each loaded
-// driver its saved default settings. A missing file or root changes nothing. Returns the error
+// driver its saved default settings; the driver chosen last ("current_driver", its identity)
+// becomes the list's current one when it is loaded. A missing file or root changes nothing. Returns the error
 // text of a file that cannot be read or breaks the XML rules (for the log), empty otherwise.
 std::string LoadSettings(const std::string& AFileName, const std::string& ADataFolder,
                          TProgramSettings& ASettings, TPluginList& ADrivers);
 
 // Writes the settings file. AOpenFolder / ASaveFolder: the folders of the files chosen in the
 // dialogs during this run, empty when none was chosen (the data folder is stored then). Every
-// driver of ADrivers is written with its path and its default settings. Returns the error text
+// driver of ADrivers is written with its path and its default settings, and the identity of the
+// list's current driver is remembered. Returns the error text
 // when the file cannot be written, empty on success.
 std::string SaveSettings(const std::string& AFileName, const std::string& ADataFolder,
                          const std::string& AOpenFolder, const std::string& ASaveFolder,
                          const std::string& ALanguage, TPluginList& ADrivers);
+
+// Makes entry AIndex of ADrivers the current driver and hands it to AThread, which attaches it at
+// its next command. False for an index outside the list.
+bool SelectDriver(TPluginList& ADrivers, int AIndex, TComThread& AThread);
+
+// Sets the "port" element of APlugin's default settings (handle 0): the device index for the FTDI
+// driver, the port name for the serial-port driver. False when the driver does not take it.
+bool SetDriverPort(TPlugin& APlugin, const std::string& APort);
 
 // The folder part of a file name, ending with its separator; empty without one.
 std::string FolderOf(const std::string& AFileName);
