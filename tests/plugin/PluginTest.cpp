@@ -75,7 +75,7 @@ TEST_F(PluginListTest, SamePathOrSameIdentityLoadsOnce) {
 
 TEST_F(PluginListTest, UnloadableOrAnonymousLibrariesAreNotAdded) {
     TPluginList list;
-    for (const std::string path : {std::string("/nonexistent/libnothing.so"), std::string(STANDIN_PATH)}) {
+    for (const char* path : {"/nonexistent/libnothing.so", STANDIN_PATH}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(list.AddByPath(path), -1);
         EXPECT_EQ(list.Count(), 0);

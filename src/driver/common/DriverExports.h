@@ -157,7 +157,8 @@ private:
 #define DEFINE_DRIVER_EXPORTS(TInstance, AID, ADescription, AFlags)                                                 \
     namespace {                                                                                                     \
     using TExports = TDriverExports<TInstance>;                                                                     \
-    __attribute__((constructor)) void LoadDriverLibrary() { TExports::Initialize(); }                               \
+    /* runs while the library is being loaded, on every compiler */                                              \
+    [[maybe_unused]] const bool GLibraryLoaded = (TExports::Initialize(), true);                                    \
     }                                                                                                               \
     extern "C" {                                                                                                    \
     PLUGIN_EXPORT TPluginHandle PLUGIN_CALL Open(void) { return TExports::Open(); }                                 \
