@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <set>
 
+#include "DynLib.h"
+#include "Folders.h"
+
 namespace {
 
 bool ParseCount(const std::string& AText, int& ACount) {
@@ -52,6 +55,9 @@ bool ParseCliOptions(const std::vector<std::string>& AArgs, TCliOptions& AOption
             AOptions.Yes = true;
         } else if (a == "--driver") {
             if (!value(i, AOptions.DriverPath))
+                return false;
+        } else if (a == "--port") {
+            if (!value(i, AOptions.Port))
                 return false;
         } else if (a == "--driver-settings") {
             if (!value(i, AOptions.DriverSettings))
@@ -120,6 +126,14 @@ bool ParseCliOptions(const std::vector<std::string>& AArgs, TCliOptions& AOption
     return true;
 }
 
+std::string DriverLibraryPath(const std::string& ADriver, const std::string& AProgramFolder) {
+    if (ADriver.empty() || ADriver == "ferrolink")
+        return JoinPath(AProgramFolder, LibFileName("ferrolink"));
+    if (ADriver == "serial")
+        return JoinPath(AProgramFolder, LibFileName("serialdrv"));
+    return ADriver;
+}
+
 const char* CliHelpText() {
     return R"(Usage: trellion-cli [OPTIONS] COMMAND [ARGUMENTS]
 
@@ -129,8 +143,13 @@ Trellion program (same texts, firmware gate, write sequence and configuration fi
 Options:
   --simulate               use the built-in simulated regulator (loads the simulated USB
                            converter from TRELLION_SIM_DIR or <program folder>/../sim)
-  --driver PATH            driver plug-in to use (default: the bundled USB driver beside
-                           the program)
+  --driver ferrolink|serial|PATH
+                           driver plug-in to use: the bundled FTDI USB driver (default), the
+                           bundled serial-port driver (/dev/ttyUSB0, COM3, a pseudo-terminal),
+                           or a plug-in library by path
+  --port NAME              the port: a port name for the serial-port driver ("/dev/ttyUSB0";
+                           without it the first USB-serial port), the device number from 0 for
+                           the FTDI driver; applied after --driver-settings
   --driver-settings FILE.xml
                            driver settings document used as the driver's defaults (device,
                            baud rate, timeouts), as the driver's settings dialog saves them

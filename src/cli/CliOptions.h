@@ -14,7 +14,8 @@ enum TCliExit : int {
 
 struct TCliOptions {
     bool Simulate = false;
-    std::string DriverPath;     // empty: the bundled driver beside the program
+    std::string DriverPath;     // "ferrolink", "serial" or a plug-in path; empty: "ferrolink"
+    std::string Port;           // the driver's port: a port name, or Ferrolink's device index
     std::string DriverSettings; // a driver settings document to use as the driver's defaults
     std::string Language;       // language key; empty keeps the built-in texts
     bool Json = false;
@@ -31,6 +32,10 @@ struct TCliOptions {
 
 // Fills AOptions; false with AError naming the problem for a command line that cannot run.
 bool ParseCliOptions(const std::vector<std::string>& AArgs, TCliOptions& AOptions, std::string& AError);
+
+// The plug-in file --driver names: the bundled FTDI ("ferrolink", also for an empty text) or
+// serial-port ("serial") driver in AProgramFolder, otherwise ADriver itself as a path.
+std::string DriverLibraryPath(const std::string& ADriver, const std::string& AProgramFolder);
 
 // The text of --help.
 const char* CliHelpText();

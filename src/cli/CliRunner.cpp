@@ -78,8 +78,7 @@ bool TCliRunner::Open(int& AExit) {
             return false;
         }
     }
-    const std::string driver =
-        FOptions.DriverPath.empty() ? JoinPath(ProgramFolder(), TProgramSession::DefaultDriverPath()) : FOptions.DriverPath;
+    const std::string driver = DriverLibraryPath(FOptions.DriverPath, ProgramFolder());
     SetWakeMainThread([this] { Wake(); });
     FSession = std::make_unique<TProgramSession>(static_cast<ISessionView&>(*this), driver);
     TPluginList& drivers = ComThreads().Drivers();
@@ -95,6 +94,11 @@ bool TCliRunner::Open(int& AExit) {
             AExit = ceUsage;
             return false;
         }
+    }
+    if (!FOptions.Port.empty() && !SetDriverPort(*drivers.Item(0), FOptions.Port)) {
+        ReportMessage(FLevel, lgError, "the driver does not take the port " + FOptions.Port);
+        AExit = ceUsage;
+        return false;
     }
     if (!FOptions.Language.empty()) {
         const std::string error = ApplyCliLanguage(FOptions.Language, &drivers);
