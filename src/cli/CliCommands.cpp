@@ -203,14 +203,16 @@ int RunInfo(TCliRunner& ARunner, const TCliOptions& AOptions) {
     const std::string type = FirmwareTypeText(*items.Items(FIndFWType));
     const std::string version = FirmwareText(items);
     const std::string connection = ConnectionLook(ARunner.Session().ConnectionStatus()).Text;
+    const std::string device = ARunner.DeviceText();
     const std::string time = ShownText(*items.Items(FIndTime));
     if (AOptions.Json) {
         PrintLine(JsonObject({{"firmware_type", type}, {"firmware_version", version}, {"connection", connection},
-                              {"time", time}}));
+                              {"device", device}, {"time", time}}));
     } else {
         PrintLine("firmware type: " + type);
         PrintLine("firmware version: " + version);
         PrintLine("connection: " + connection);
+        PrintLine("device: " + device);
         PrintLine("regulator time: " + time);
     }
     return ARunner.Failed() ? ceDevice : ceOk;
@@ -297,9 +299,17 @@ int RunWrite(TCliRunner& ARunner, const TCliOptions& AOptions) {
     const auto changes = CompareShown(*before, items);
     if (!AOptions.Quiet && (!changes.empty() || AOptions.Json))
         PrintDifferences(changes, AOptions.Json, "regulator", "file");
-    if (!AOptions.Yes && StdinIsTerminal() && !AskToWrite()) {
-        ReportMessage(ARunner.Level(), lgNote, "nothing written");
-        return ceOk;
+    if (!AOptions.Yes && StdinIsTerminal()) {
+        const bool yes = AskToWrite();
+        // Ctrl+C at the question only shows once the line is read; it still means no.
+        if (Interrupted()) {
+            ARunner.ReportWaitFailure();
+            return ceDevice;
+        }
+        if (!yes) {
+            ReportMessage(ARunner.Level(), lgNote, "nothing written");
+            return ceOk;
+        }
     }
 
     ARunner.ForgetCompletion(ccWriteAndDelay);

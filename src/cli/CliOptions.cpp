@@ -161,8 +161,8 @@ Options:
   --help, -h               this text
 
 Commands:
-  info                     connect, print firmware type and version, connection text and
-                           the regulator's time
+  info                     connect, print firmware type and version, the connection state,
+                           the driver's connection text (the device) and the regulator's time
   watch [--count N]        print the live measurements every time they change: a refreshing
                            table on a terminal, one line per update otherwise, one JSON object
                            per line with --json (keys = item titles); N updates, then exit;

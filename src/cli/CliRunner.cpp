@@ -8,6 +8,7 @@
 
 #include "AppTexts.h"
 #include "Clock.h"
+#include "ComProtocol.h"
 #include "ComThread.h"
 #include "ComThreads.h"
 #include "ConfigDefaults.h"
@@ -201,6 +202,15 @@ int32_t TCliRunner::Completion(TComCommandCode ACommand) const {
 }
 
 void TCliRunner::ForgetCompletion(TComCommandCode ACommand) { FCompletions.erase(ACommand); }
+
+std::string TCliRunner::DeviceText() const {
+    if (FSession->ConnectionStatus() != csConnected)
+        return {};
+    // Asked from this thread while the worker polls: a driver fixes the text when it connects
+    // and changes it only when it connects or disconnects again, so reading it between is safe.
+    TComProtocol* protocol = FSession->Thread().Protocol();
+    return protocol ? protocol->ConnectionID(FSession->Thread().ProtocolHandle()) : std::string();
+}
 
 void TCliRunner::ReportNoAnswer() {
     FProgress.BreakLine();

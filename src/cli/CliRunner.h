@@ -68,6 +68,9 @@ public:
     // Errors reported as message boxes by the session (priorities, write failure, gate).
     const std::vector<std::string>& Errors() const { return FErrors; }
 
+    // The driver's text naming the connected device ("FTDI USB1 (...)"); empty when not connected.
+    std::string DeviceText() const;
+
     // The regulator did not answer: says so with the connection text.
     void ReportNoAnswer();
     // Why a RunUntil gave up: interrupted, or no answer (a reported failure has said so already).

@@ -60,6 +60,8 @@ TEST_F(CliConfigTest, ReadWriteToSecondRegulatorAndDiff) {
     const std::string settings = FFolder + "port2.xml";
     WriteText(settings, "<?xml version=\"1.0\"?>\n<usb_ftdi_driver_configuration><port>1</port>"
                         "</usb_ftdi_driver_configuration>\n");
+    const TCliRun info = RunCli({"--simulate", "--driver-settings", settings, "info"}, "timing=off,devices=2");
+    EXPECT_TRUE(Contains(info.Out, "SN:SIMREG2")) << info.Out << info.Err;
     const TCliRun write =
         RunCli({"--simulate", "--driver-settings", settings, "write", changed, "--yes"}, "timing=off,devices=2");
     EXPECT_EQ(write.Code, 0) << write.Err;
@@ -196,7 +198,8 @@ TEST(CliDevice, InfoAndOutputTest) {
     const TCliRun info = RunCli({"--simulate", "--json", "info"});
     EXPECT_EQ(info.Code, 0) << info.Err;
     EXPECT_TRUE(std::regex_match(info.Out, std::regex("\\{\"firmware_type\":\"NB\",\"firmware_version\":\"N 1\\.6\","
-                                                      "\"connection\":\"[^\"]+\",\"time\":\"11:00:0[0-9]\"\\}\n")))
+                                                      "\"connection\":\"[^\"]+\",\"device\":\"[^\"]*SIMREG1[^\"]*\","
+                                                      "\"time\":\"11:00:0[0-9]\"\\}\n")))
         << info.Out;
 
     const TCliRun test = RunCli({"--simulate", "test", "3", "on"});
