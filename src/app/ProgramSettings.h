@@ -33,8 +33,9 @@ struct TProgramSettings {
 
 // Reads AFileName into ASettings and adds every listed driver to ADrivers, handing each loaded
 // driver its saved default settings; the driver chosen last ("current_driver", its identity)
-// becomes the list's current one when it is loaded. A missing file or root changes nothing. Returns the error
-// text of a file that cannot be read or breaks the XML rules (for the log), empty otherwise.
+// becomes the list's current one when it is loaded. A missing file or root changes nothing.
+// Returns the error text of a file that cannot be read or breaks the XML rules (for the log),
+// empty otherwise.
 std::string LoadSettings(const std::string& AFileName, const std::string& ADataFolder,
                          TProgramSettings& ASettings, TPluginList& ADrivers);
 
