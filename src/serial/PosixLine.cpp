@@ -44,10 +44,10 @@ public:
         if (::tcgetattr(FFd, &t) != 0)
             return false;
         ::cfmakeraw(&t);
-        // 14400 baud has no terminal code; the nearest standard rate keeps the port usable.
-        speed_t speed = Speed(IndexToBaudRate(ASettings.DeviceSpeed));
+        // 14400 baud has no terminal code; another rate would garble every byte.
+        const speed_t speed = Speed(IndexToBaudRate(ASettings.DeviceSpeed));
         if (speed == 0)
-            speed = B19200;
+            return false;
         ::cfsetispeed(&t, speed);
         ::cfsetospeed(&t, speed);
         t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);

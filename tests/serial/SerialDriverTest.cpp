@@ -183,6 +183,8 @@ TEST_F(SerialDriverTest, MissingOrBusyPortFailsToConnect) {
     EXPECT_TRUE(FDriver->Connect(second));
     EXPECT_EQ(FDriver->ConnectionID(second), FRegulator->Path());
     EXPECT_TRUE(FDriver->Disconnect(second));
+    // A terminal has no code for 14400 baud: refused rather than opened at another rate.
+    EXPECT_FALSE(FDriver->Connect(OpenOn(FRegulator->Path(), "<baud_rate>6</baud_rate>")));
 }
 
 TEST_F(SerialDriverTest, ReceiveDeliversExactlyTheCountOrKeepsWhatCameUntilTheNextSend) {
