@@ -1,0 +1,238 @@
+#include "ExpertForm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cstdint>
+
+#include "ConfigDefaults.h"
+#include "ConfigFields.h"
+#include "FieldRules.h"
+#include "FormatSettings.h"
+#include "GuiText.h"
+#include "LanguageKeys.h"
+#include "LanguageTarget.h"
+
+namespace {
+const char* Caption(const char* AName) {
+    const char* text = DefaultCaption(lfExpert, AName);
+    return text ? text : "";
+}
+
+QStringList DefaultItems(const char* ACombo) {
+    QStringList items;
+    for (const TComboDefault& c : ComboDefaults())
+        if (c.Form == lfExpert && std::string(c.Name) == ACombo)
+            for (const char* item : c.Items)
+                items << QString::fromUtf8(item);
+    return items;
+}
+
+// A group with a heading label (named for the language file) and a grid of rows.
+struct TPanel {
+    QGridLayout* Grid;
+    int Row = 0;
+};
+
+TPanel AddPanel(QWidget* AParent, QVBoxLayout* AInto, const char* AHeadingName, const char* AHeading) {
+    auto* heading = new QLabel(QString::fromUtf8(AHeading), AParent);
+    heading->setObjectName(AHeadingName);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    AInto->addWidget(heading);
+    auto* frame = new QFrame(AParent);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(frame);
+    AInto->addWidget(frame);
+    return TPanel{grid, 0};
+}
+
+template <typename T> T* Named(QWidget* AParent, const char* AName) {
+    auto* w = new T(AParent);
+    w->setObjectName(AName);
+    return w;
+}
+
+void AddRow(QWidget* AParent, TPanel& APanel, const char* ALabel, QWidget* AField) {
+    if (ALabel) {
+        auto* label = new QLabel(QString::fromUtf8(Caption(ALabel)), AParent);
+        label->setObjectName(ALabel);
+        APanel.Grid->addWidget(label, APanel.Row, 0);
+        APanel.Grid->addWidget(AField, APanel.Row, 1);
+    } else {
+        APanel.Grid->addWidget(AField, APanel.Row, 0, 1, 2);
+    }
+    ++APanel.Row;
+}
+
+QLineEdit* ReadOnly(QLineEdit* AEdit) {
+    AEdit->setReadOnly(true);
+    return AEdit;
+}
+
+char TimeSep() { return DefaultFormatSettings().TimeSeparator; }
+} // namespace
+
+TExpertForm::TExpertForm(QWidget* AParent) : QDialog(AParent) {
+    using namespace ConfigLimits;
+    setObjectName("ExpertForm");
+    setWindowTitle(QString::fromUtf8("Expertní nastavení"));
+    auto* layout = new QVBoxLayout(this);
+
+    TPanel calib = AddPanel(this, layout, "LBCalib", Caption("LBCalib"));
+    EDPowerOffset = Named<QLineEdit>(this, "EDPowerOffset");
+    AddRow(this, calib, "LBPowerOffset", EDPowerOffset);
+
+    TPanel cooling = AddPanel(this, layout, "LBCooling", Caption("LBCooling"));
+    CoBFANMode = Named<QComboBox>(this, "CoBFANMode");
+    AddRow(this, cooling, "LBFANMode", CoBFANMode);
+    EDTempFan = Named<QLineEdit>(this, "EDTempFan");
+    AddRow(this, cooling, "LBTempFAN", EDTempFan);
+    EDTempMax = Named<QLineEdit>(this, "EDTempMax");
+    AddRow(this, cooling, "LBTempMax", EDTempMax);
+    CBStandbyCooling = Named<QCheckBox>(this, "CBStandbyCooling");
+    AddRow(this, cooling, nullptr, CBStandbyCooling);
+
+    TPanel misc = AddPanel(this, layout, "LBMisc", Caption("LBMisc"));
+    EDDelayTimeTD = Named<QLineEdit>(this, "EDDelayTimeTD");
+    AddRow(this, misc, "LBDelayTimeTD", EDDelayTimeTD);
+    EDTimeTD = ReadOnly(Named<QLineEdit>(this, "EDTimeTD"));
+    AddRow(this, misc, "LBTimeTD", EDTimeTD);
+    EDTDProductionLimit = Named<QLineEdit>(this, "EDTDProductionLimit");
+    AddRow(this, misc, "LBTDProductionLimit", EDTDProductionLimit);
+    CoBTDResetType = Named<QComboBox>(this, "CoBTDResetType");
+    AddRow(this, misc, "LBTDResetType", CoBTDResetType);
+    EDTDResetTime = Named<QLineEdit>(this, "EDTDResetTime");
+    AddRow(this, misc, "LBTDResetTime", EDTDResetTime);
+    EDTDTimer = ReadOnly(Named<QLineEdit>(this, "EDTDTimer"));
+    AddRow(this, misc, "LBTDTimer", EDTDTimer);
+    CBRelaySwitchover = Named<QCheckBox>(this, "CBRelaySwitchover");
+    AddRow(this, misc, nullptr, CBRelaySwitchover);
+    CoBIRSPrioCount = Named<QComboBox>(this, "CoBIRSPrioCount");
+    AddRow(this, misc, "LBIRSPrioCount", CoBIRSPrioCount);
+    CoBInvertedOutput = Named<QComboBox>(this, "CoBInvertedOutput");
+    AddRow(this, misc, "LBInvertedOutput", CoBInvertedOutput);
+    CBReset = Named<QCheckBox>(this, "CBReset");
+    AddRow(this, misc, nullptr, CBReset);
+    CBTimeSync = Named<QCheckBox>(this, "CBTimeSync");
+    CBTimeSync->setChecked(true);
+    AddRow(this, misc, nullptr, CBTimeSync);
+
+    TPanel firmware = AddPanel(this, layout, "LBFirmware", "Firmware:");
+    auto* fwRow = new QWidget(this);
+    auto* fwLayout = new QHBoxLayout(fwRow);
+    fwLayout->setContentsMargins(0, 0, 0, 0);
+    EDFWType = ReadOnly(Named<QLineEdit>(this, "EDFWType"));
+    EDFWVersion = ReadOnly(Named<QLineEdit>(this, "EDFWVersion"));
+    BUUpdate = Named<QPushButton>(this, "BUUpdate");
+    BUUpdate->setText(QString::fromUtf8(Caption("BUUpdate")));
+    fwLayout->addWidget(EDFWType);
+    fwLayout->addWidget(EDFWVersion);
+    fwLayout->addWidget(BUUpdate);
+    AddRow(this, firmware, "LBFWVersion", fwRow);
+
+    TPanel program = AddPanel(this, layout, "LBProgramSettings", Caption("LBProgramSettings"));
+    CoBLanguage = Named<QComboBox>(this, "CoBLanguage");
+    AddRow(this, program, "LBLanguage", CoBLanguage);
+    auto* note = new QLabel(QString::fromUtf8(Caption("LBLangNote")), this);
+    note->setObjectName("LBLangNote");
+    AddRow(this, program, nullptr, note);
+
+    BUOk = Named<QPushButton>(this, "BUOk");
+    BUOk->setText("&OK");
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(BUOk);
+    layout->addLayout(bottom);
+
+    for (QCheckBox* box : {CBStandbyCooling, CBRelaySwitchover, CBReset, CBTimeSync})
+        box->setText(QString::fromUtf8(Caption(box->objectName().toUtf8().constData())));
+    for (QComboBox* combo : {CoBFANMode, CoBTDResetType, CoBIRSPrioCount, CoBInvertedOutput, CoBLanguage}) {
+        combo->addItems(DefaultItems(combo->objectName().toUtf8().constData()));
+        combo->setCurrentIndex(0);
+    }
+
+    connect(BUOk, &QPushButton::clicked, this, [this] { hide(); });
+    connect(EDPowerOffset, &QLineEdit::editingFinished, this, [this] { EDPowerOffsetExit(); });
+    connect(EDTempFan, &QLineEdit::editingFinished, this, [this] { EDTempFanExit(); });
+    connect(EDTempMax, &QLineEdit::editingFinished, this, [this] { EDTempMaxExit(); });
+    connect(EDDelayTimeTD, &QLineEdit::editingFinished, this, [this] { EDDelayTimeTDExit(); });
+    connect(EDTDProductionLimit, &QLineEdit::editingFinished, this, [this] { EDTDProductionLimitExit(); });
+    connect(EDTDResetTime, &QLineEdit::editingFinished, this, [this] { EDTDResetTimeExit(); });
+}
+
+void TExpertForm::SetUpdateAction(QAction* AAction) {
+    auto sync = [this, AAction] { BUUpdate->setEnabled(AAction->isEnabled()); };
+    connect(AAction, &QAction::changed, this, sync);
+    connect(BUUpdate, &QPushButton::clicked, AAction, &QAction::trigger);
+    sync();
+}
+
+std::string TExpertForm::Language() const { return LanguageKeyOf(CoBLanguage->currentIndex()); }
+
+void TExpertForm::SetLanguage(const std::string& AKey) {
+    const int index = LanguageIndex(AKey);
+    if (index >= 0 && index < CoBLanguage->count())
+        CoBLanguage->setCurrentIndex(index);
+}
+
+void TExpertForm::FillFields(TConfigFields& AFields) const {
+    AFields.TempFan = Str(EDTempFan->text());
+    AFields.TempMax = Str(EDTempMax->text());
+    AFields.RelaySwitchover = CBRelaySwitchover->isChecked();
+    AFields.IRSPrioCount = CoBIRSPrioCount->currentIndex();
+    AFields.PowerOffset = Str(EDPowerOffset->text());
+    AFields.StandbyCooling = CBStandbyCooling->isChecked();
+    AFields.FANMode = CoBFANMode->currentIndex();
+    AFields.InvertedOutput = CoBInvertedOutput->currentIndex();
+    AFields.DelayTimeTD = Str(EDDelayTimeTD->text());
+    AFields.TDProductionLimit = Str(EDTDProductionLimit->text());
+    AFields.TDResetType = CoBTDResetType->currentIndex();
+    AFields.TDResetTime = Str(EDTDResetTime->text());
+    AFields.TimeSync = CBTimeSync->isChecked();
+    AFields.Reset = CBReset->isChecked();
+}
+
+void TExpertForm::EDPowerOffsetExit() {
+    using namespace ConfigLimits;
+    EDPowerOffset->setText(
+        QStr(FormatPowerEnergyCheck(Str(EDPowerOffset->text()), "W", DefPowerOffsetMin, DefPowerOffsetMax)));
+}
+
+void TExpertForm::EDTempFanExit() {
+    using namespace ConfigLimits;
+    EDTempFan->setText(QStr(FormatIntegerCheck(Str(EDTempFan->text()), "°C", TempFanMin, TempFanMax)));
+    EDTempMaxExit();
+}
+
+void TExpertForm::EDTempMaxExit() {
+    using namespace ConfigLimits;
+    const int32_t fan = String2Integer(Str(EDTempFan->text()));
+    const int32_t lowest = fan < INT32_MAX ? fan + 1 : fan;
+    EDTempMax->setText(QStr(FormatIntegerCheck(Str(EDTempMax->text()), "°C", lowest, TempMaxMax)));
+}
+
+void TExpertForm::EDDelayTimeTDExit() {
+    using namespace ConfigLimits;
+    EDDelayTimeTD->setText(
+        QStr(FormatIntegerCheck(Str(EDDelayTimeTD->text()), "s", DelayTimeTDMin, DelayTimeTDMax)));
+}
+
+void TExpertForm::EDTDProductionLimitExit() {
+    using namespace ConfigLimits;
+    EDTDProductionLimit->setText(QStr(FormatPowerEnergyCheck(Str(EDTDProductionLimit->text()), "W",
+                                                             DefTDProductionLimitMin, DefTDProductionLimitMax)));
+}
+
+void TExpertForm::EDTDResetTimeExit() {
+    EDTDResetTime->setText(
+        QStr(FormatHMCheck(Str(EDTDResetTime->text()), ConfigLimits::DefTDResetTime, TimeSep())));
+}

@@ -1,0 +1,103 @@
+#include "LogForm.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "CodePage.h"
+#include "MessageBox.h"
+
+std::string LogTypeLabel(TKLogType AType) {
+    switch (AType) {
+    case lgError: return "Chyba";
+    case lgWarning: return "Varování";
+    case lgNote: return "Poznámka";
+    case lgHint: return "Nápověda";
+    case lgInfo: return "Informace";
+    case lgInputError: return "Chyba zadání";
+    case lgIOError: return "Chyba IO operace";
+    default: return {};
+    }
+}
+
+std::string LogLine(TKLogType AType, const std::string& AText, const QDateTime& ATime) {
+    const std::string stamp = ATime.toString("dd.MM.yy hh:mm:ss").toStdString();
+    if (AType == lgNone)
+        return stamp + ": " + AText;
+    return stamp + ": [" + LogTypeLabel(AType) + "] " + AText;
+}
+
+TLogForm::TLogForm(QWidget* AParent) : QDialog(AParent) {
+    setObjectName("LogForm");
+    setWindowTitle("Log");
+    resize(573, 164);
+    setMinimumSize(400, 200);
+    FLBLog = new QListWidget(this);
+    FLBLog->setObjectName("LBLog");
+    FBUSave = new QPushButton("Uložit...", this);
+    FBUSave->setObjectName("BUSave");
+    FBUClear = new QPushButton("Vymazat", this);
+    FBUClear->setObjectName("BUClear");
+    FBUOk = new QPushButton("&OK", this);
+    FBUOk->setObjectName("BUOk");
+    FBUOk->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(FBUSave);
+    buttons->addWidget(FBUClear);
+    buttons->addStretch();
+    buttons->addWidget(FBUOk);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(FLBLog);
+    layout->addLayout(buttons);
+
+    connect(FBUSave, &QPushButton::clicked, this, [this] { SaveClick(); });
+    connect(FBUClear, &QPushButton::clicked, this, [this] { Clear(); });
+    connect(FBUOk, &QPushButton::clicked, this, [this] { hide(); });
+}
+
+void TLogForm::AddMessage(TKLogType AType, const std::string& AText) {
+    FLBLog->insertItem(0, QString::fromStdString(LogLine(AType, AText, QDateTime::currentDateTime())));
+    FLBLog->setCurrentRow(0);
+    if (AType == lgError) {
+        show();
+        raise();
+    }
+}
+
+QStringList TLogForm::Lines() const {
+    QStringList lines;
+    for (int i = 0; i < FLBLog->count(); ++i)
+        lines << FLBLog->item(i)->text();
+    return lines;
+}
+
+QString TLogForm::SaveToFile(const QString& AFileName) const {
+    QFile file(AFileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return file.errorString();
+    std::string text;
+    for (const QString& line : Lines())
+        text += Utf8ToAnsi(line.toStdString()) + "\r\n";
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+        return file.errorString();
+    return {};
+}
+
+void TLogForm::Clear() { FLBLog->clear(); }
+
+void TLogForm::SaveClick() {
+    const QString name = QFileDialog::getSaveFileName(this, QString(), QString(), "Log files (*.log)");
+    if (name.isEmpty())
+        return;
+    QString file = name;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += ".log";
+    const QString error = SaveToFile(file);
+    if (!error.isEmpty())
+        ErrorDlg(this, file.toStdString() + ": " + error.toStdString());
+}

@@ -1,0 +1,248 @@
+#pragma once
+// TMainForm: the program's main window. It owns the communication thread (through the project),
+// the regulator variable map and the program's other windows; it queues commands, fetches the
+// polled data every 50 ms, shows item values, applies the editing rules, runs the configuration
+// write, files, settings, language and the firmware update.
+//
+// Threads: everything runs on the user-interface thread; the communication thread's events
+// arrive here as synchronised calls.
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ComTypes.h"
+#include "Types.h"
+#include "WriteSequence.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class TComThread;
+class TDataItem;
+class TDataItemList;
+class TExpertForm;
+class TLogForm;
+class TProgressForm;
+class TProject;
+class TProtoLumenForm;
+struct TConfigFields;
+
+// Where the window finds its driver, settings and language files; the defaults are the
+// program's, tests point them elsewhere.
+struct TMainFormSetup {
+    std::vector<std::string> Args; // command-line arguments that are not options
+    std::string DriverPath;        // empty: the driver plug-in beside the program
+    std::string SettingsFile;      // empty: the settings file in the user's documents folder
+    std::string DataFolder;        // empty: the data folder beside that settings file
+    std::string ProgramFolder;     // empty: the executable's folder (language files)
+    int PrimaryLanguage = -1;      // -1: the user's
+};
+
+// The controls of one output column.
+struct TOutputColumn {
+    QLabel* LBOutput = nullptr;
+    QComboBox* CoBFunc = nullptr;
+    QLineEdit* EDName = nullptr;
+    QComboBox* CoBPrio = nullptr;
+    QComboBox* CoBPhase = nullptr;
+    QLineEdit* EDPower = nullptr;
+    QLabel* LBMaxPower = nullptr;
+    QLineEdit* EDMaxPower = nullptr;
+    QLabel* LBTimeOn = nullptr;
+    QLineEdit* EDTimeOn = nullptr;
+    QLabel* LBTimeOff = nullptr;
+    QLineEdit* EDTimeOff = nullptr;
+    QCheckBox* CBTD = nullptr;
+    QLineEdit* EDEnergyLimit = nullptr;
+    QCheckBox* CBFullPower = nullptr;
+    QCheckBox* CBTDTime = nullptr;
+    QLineEdit* EDTDTimeOn = nullptr;
+    QLineEdit* EDTDTimeOff = nullptr;
+    QPushButton* BUTest = nullptr;
+    QAction* ACTest = nullptr;
+};
+
+class TMainForm : public QMainWindow, public IWriteSequenceHost {
+public:
+    explicit TMainForm(TMainFormSetup ASetup = {});
+    ~TMainForm() override;
+
+    // The first idle moment: settings, language, defaults, then either the missing-driver
+    // message (and the end of the program) or the command-line file and the window shown.
+    void StartUp();
+    bool StartingUp() const { return FStartUp; }
+    bool Loaded() const { return FLoaded; }
+    // Called when start-up could not find a driver and the program must end.
+    std::function<void()> OnTerminate;
+
+    // Answers the open and save dialogs in place of the user (tests): ASave, the filter text and
+    // the start folder in, the chosen file out (empty = cancelled).
+    using TFileDialogHook = std::function<std::string(bool ASave, const std::string& AFilter, const std::string& AFolder)>;
+    void SetFileDialogHook(TFileDialogHook AHook) { FFileDialogHook = std::move(AHook); }
+
+    // Actions.
+    void ACConnectExecute();
+    void ACDisconnectExecute();
+    void ACReadExecute();
+    void ACWriteExecute();
+    void ACConfigExecute();
+    void ACOpenExecute();
+    void ACSaveExecute();
+    void BUSetDefaultsClick();
+    void BUTestClick(int AOutput);
+    void BUCloseClick();
+    void UpdateFirmware();
+
+    // The thread's events.
+    void ThreadCommand(TComThread* ASender, TComCommandCode ACommand, int32_t ARetCode);
+    void ThreadError(TKLogType ACode, const std::string& AErrorText);
+    void ThreadProgress(const std::string& AID, TProgressEventType ACode, int AValue, const std::string& AText);
+
+    // The 50 ms tick: fetch polled data, show the connection, re-evaluate the enable rules.
+    void TIMainTimer();
+    void ItemUpdate(int AIndex);
+    void SetDefaults();
+    bool CheckPriorities() const;
+    void FormToItems();
+    bool LoadConfiguration(const std::string& AFileName);
+    void SaveConfiguration(const std::string& AFileName);
+
+    const std::string& Language() const { return FLanguage; }
+    void SetLanguage(const std::string& AValue) { FLanguage = AValue; }
+    bool RWEnabled() const { return FRWEnabled; }
+    bool WEnabled() const { return FWEnabled; }
+    bool Writing() const { return FWriteSequence && FWriteSequence->Writing(); }
+
+    TComThread* Thread() const { return FThread; }
+    TDataItemList& DataItems() const { return *FDataItems; }
+    TLogForm& LogForm() const { return *FLogForm; }
+    TExpertForm& ExpertForm() const { return *FExpertForm; }
+    TProgressForm& ProgressForm() const { return *FProgressForm; }
+    const TOutputColumn& Output(int AOutput) const { return FOutputs.at(static_cast<size_t>(AOutput - 1)); }
+
+protected:
+    void closeEvent(QCloseEvent* AEvent) override;
+
+private:
+    void FormCreate();
+    void BuildControls();
+    QWidget* BuildConnection();
+    QWidget* BuildInputs();
+    QWidget* BuildErrors();
+    QWidget* BuildMeasurements();
+    QWidget* BuildOutputs();
+    QWidget* BuildBottomRow();
+    QAction* AddAction(const char* AName, const QKeySequence& AShortcut, std::function<void()> AExecute);
+    void UpdateActions();
+    void ShowConnectionState();
+    void Idle();
+
+    // Display rules.
+    void ShowItem(int AIndex, TDataItem& AItem);
+    void ShowOutputItem(int AKind, int AOutput, TDataItem& AItem);
+    void ShowPhasePower(QLineEdit* AEdit, TDataItem& AItem);
+    void ShowLoadPower(QLineEdit* AEdit, TDataItem& AItem);
+    void ShowLoadEnergy(QLineEdit* AEdit, TDataItem& AItem);
+    void ShowErrors(uint32_t ABits);
+    void ShowTimeSync(TDataItem& AItem);
+    void ShowTandelState(TDataItem& AItem, QLabel* AImage);
+    void ShowFunction(int AOutput, TDataItem& AItem);
+    void ShowEnergyLimit(int AOutput, TDataItem& AItem);
+    void ShowFirmware(bool AType, TDataItem& AItem);
+    void ShowLed(QLabel* AImage, bool AOn);
+    void CheckFirmwareType(char AType, char ASubType);
+
+    // Editing rules.
+    void EDPowerExit(int AOutput);
+    void EDMaxPowerExit(int AOutput);
+    void EDTimeOnExit(int AOutput);
+    void EDTimeOffExit(int AOutput);
+    void EDEnergyLimitExit(int AOutput);
+    void EDTDTimeOnExit(int AOutput);
+    void EDTDTimeOffExit(int AOutput);
+    void CBTDClick(int AOutput, bool AChecked);
+    void CBFullPowerClick(int AOutput, bool AChecked);
+    void CoBFuncChange(int AOutput, int AIndex);
+    void ConnectEditing();
+
+    // A control of this window by name; none when it has no such control of that kind.
+    template <typename T> T* Ctl(const std::string& AName) const;
+    TConfigFields FormFields() const;
+    TDataItem* Item(int AIndex) const;
+    void LoadProgramSettings();
+    void SaveProgramSettings();
+    void LoadLanguage();
+    std::string FileDialog(bool ASave, const std::string& AFilter, const std::string& AExt);
+
+    // IWriteSequenceHost
+    bool QueueCommand(TComCommandCode ACommand, const TComVarData& AVarData, uint32_t AAddress,
+                      const TDynBytes& AData) override;
+    void FillWriteCollection() override;
+    void ProgressStart(const std::string& AID, int ASteps, const std::string& AText) override;
+    void ProgressAdvance(const std::string& AID) override;
+    void ProgressStop(const std::string& AID) override;
+    void Pause(int AMilliseconds) override;
+    void WriteFinished(bool ASuccess, const std::string& AMessage) override;
+
+    TMainFormSetup FSetup;
+    bool FStartUp = true;
+    bool FLoaded = false;
+    bool FUpdating = false;
+    QPixmap FImLEDOff;
+    QPixmap FImLEDOn;
+    int FRCIndex = -1;
+    int FWCIndex = -1;
+    std::unique_ptr<TProject> FProject;
+    std::unique_ptr<TDataItemList> FDataItems;
+    std::string FDriverPath;
+    TComThread* FThread = nullptr;
+    bool FRWEnabled = true;
+    bool FWEnabled = false;
+    uint32_t FOldConnRun = 0;
+    int32_t FConnRun = 0;
+    std::string FFWType = "  ";
+    std::string FFWVersion = "  ";
+    std::string FLanguage;
+    const std::string FPowerUnit = "W";
+    const std::string FEnergyUnit = "Wh";
+    std::unique_ptr<TWriteSequence> FWriteSequence; // made once the write collection exists
+
+    // Dialog folders: where the dialogs start, and the folders of the files chosen in this run.
+    std::string FOpenFolder;
+    std::string FSaveFolder;
+    std::string FChosenOpenFolder;
+    std::string FChosenSaveFolder;
+    TFileDialogHook FFileDialogHook;
+
+    std::unique_ptr<TLogForm> FLogForm;
+    std::unique_ptr<TProtoLumenForm> FProtoForm;
+    std::unique_ptr<TExpertForm> FExpertForm;
+    std::unique_ptr<TProgressForm> FProgressForm;
+    QTimer* FTIMain = nullptr;
+
+    std::unordered_map<std::string, QWidget*> FControls; // by objectName, filled once built
+    std::array<TOutputColumn, 4> FOutputs;
+    QAction* FACConnect = nullptr;
+    QAction* FACDisconnect = nullptr;
+    QAction* FACConfig = nullptr;
+    QAction* FACRead = nullptr;
+    QAction* FACWrite = nullptr;
+    QAction* FACOpen = nullptr;
+    QAction* FACSave = nullptr;
+    QAction* FACFWUpdate = nullptr;
+};
+
+template <typename T> T* TMainForm::Ctl(const std::string& AName) const {
+    const auto it = FControls.find(AName);
+    return it == FControls.end() ? nullptr : qobject_cast<T*>(it->second);
+}

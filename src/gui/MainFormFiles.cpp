@@ -1,0 +1,145 @@
+// Configuration files, the program settings file, the language file and the firmware update.
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "AppTexts.h"
+#include "ComThread.h"
+#include "ComThreads.h"
+#include "ConfigFile.h"
+#include "Folders.h"
+#include "GuiText.h"
+#include "Language.h"
+#include "LogForm.h"
+#include "MainForm.h"
+#include "MessageBox.h"
+#include "ProgramSettings.h"
+#include "WidgetLanguageTarget.h"
+#include "ExpertForm.h"
+
+namespace {
+// "Description (*.ext)|*.ext|..." as a Qt filter list.
+QString QtFilter(const std::string& AFilter) {
+    const QStringList parts = QStr(AFilter).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString pattern = QString(parts[i + 1]).replace(';', ' ');
+        filters << (parts[i].contains('(') ? parts[i] : parts[i] + " (" + pattern + ")");
+    }
+    if (filters.isEmpty())
+        filters << parts.value(0);
+    return filters.join(";;");
+}
+
+std::string WithSlash(const std::string& AFolder) {
+    if (AFolder.empty() || AFolder.back() == '/' || AFolder.back() == '\\')
+        return AFolder;
+    return AFolder + PathDelim();
+}
+} // namespace
+
+std::string TMainForm::FileDialog(bool ASave, const std::string& AFilter, const std::string& AExt) {
+    const std::string& folder = ASave ? FSaveFolder : FOpenFolder;
+    std::string chosen;
+    if (FFileDialogHook) {
+        chosen = FFileDialogHook(ASave, AFilter, folder);
+    } else {
+        QFileDialog dialog(this, QString(), QStr(folder), QtFilter(AFilter));
+        dialog.setObjectName(ASave ? "SDMain" : "ODMain");
+        dialog.setDefaultSuffix(QStr(AExt));
+        dialog.setAcceptMode(ASave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(ASave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        dialog.setOption(QFileDialog::ReadOnly, false);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = Str(dialog.selectedFiles().front());
+    }
+    if (chosen.empty())
+        return {};
+    // The next dialog starts where this file was chosen, and the settings remember it.
+    const std::string chosenFolder = WithSlash(Str(QFileInfo(QStr(chosen)).absolutePath()));
+    (ASave ? FSaveFolder : FOpenFolder) = chosenFolder;
+    (ASave ? FChosenSaveFolder : FChosenOpenFolder) = chosenFolder;
+    return chosen;
+}
+
+void TMainForm::ACOpenExecute() {
+    const std::string name = FileDialog(false, MsgFltConfiguration.Get(), "gvz");
+    if (!name.empty())
+        LoadConfiguration(name);
+}
+
+void TMainForm::ACSaveExecute() {
+    const std::string name = FileDialog(true, MsgFltConfiguration.Get(), "gvz");
+    if (!name.empty())
+        SaveConfiguration(name);
+}
+
+bool TMainForm::LoadConfiguration(const std::string& AFileName) {
+    const TConfigLoad result = ::LoadConfiguration(*FDataItems, AFileName);
+    if (result.Result == clLoaded)
+        MessageDlg(this, result.Message, miInformation, mbOK);
+    else
+        ErrorDlg(this, result.Message);
+    return result.Result == clLoaded;
+}
+
+void TMainForm::SaveConfiguration(const std::string& AFileName) {
+    FormToItems();
+    const TConfigSave result = ::SaveConfiguration(*FDataItems, AFileName);
+    if (result.Saved)
+        MessageDlg(this, result.Message, miInformation, mbOK);
+    else
+        ErrorDlg(this, result.Message);
+}
+
+void TMainForm::UpdateFirmware() {
+    const std::string name = FileDialog(false, MsgFltApplication.Get(), "kvz");
+    if (name.empty())
+        return;
+    FRWEnabled = true;
+    FThread->SetCommand(ccDownload, name, 0);
+}
+
+namespace {
+const TSettingsPaths& Paths(const TMainFormSetup& ASetup, TSettingsPaths& AOwn) {
+    if (ASetup.SettingsFile.empty())
+        return SettingsPaths();
+    AOwn.SettingsFile = ASetup.SettingsFile;
+    AOwn.DataFolder = ASetup.DataFolder.empty() ? Str(QFileInfo(QStr(ASetup.SettingsFile)).absolutePath()) + "/"
+                                                : ASetup.DataFolder;
+    return AOwn;
+}
+} // namespace
+
+void TMainForm::LoadProgramSettings() {
+    TSettingsPaths own;
+    const TSettingsPaths& paths = Paths(FSetup, own);
+    TProgramSettings settings;
+    const std::string error = ::LoadSettings(paths.SettingsFile, paths.DataFolder, settings, ComThreads().Drivers());
+    // A broken settings file is reported once; start-up goes on with what it gave.
+    if (!error.empty())
+        FLogForm->AddMessage(lgError, error);
+    FOpenFolder = settings.OpenFolder;
+    FSaveFolder = settings.SaveFolder;
+    FLanguage = settings.Language;
+    FDriverPath = settings.DriverPath;
+}
+
+void TMainForm::SaveProgramSettings() {
+    TSettingsPaths own;
+    const TSettingsPaths& paths = Paths(FSetup, own);
+    const std::string error = ::SaveSettings(paths.SettingsFile, paths.DataFolder, FChosenOpenFolder,
+                                             FChosenSaveFolder, FLanguage, ComThreads().Drivers());
+    // The program still ends; the user learns that the settings were not kept.
+    if (!error.empty())
+        ErrorDlg(this, error);
+}
+
+void TMainForm::LoadLanguage() {
+    TWidgetLanguageTarget target(*this, *FExpertForm, *FLogForm);
+    const std::string folder = FSetup.ProgramFolder.empty() ? ProgramFolder() : FSetup.ProgramFolder;
+    const int primary = FSetup.PrimaryLanguage >= 0 ? FSetup.PrimaryLanguage : SystemPrimaryLanguage();
+    const std::string error = ::LoadLanguage(FLanguage, WithSlash(folder), primary, target, &ComThreads().Drivers());
+    if (!error.empty())
+        FLogForm->AddMessage(lgError, error);
+}

@@ -1,0 +1,387 @@
+// The main window's controls: groups, the output columns (one table, one loop) and actions.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "LanguageKeys.h"
+#include "MainForm.h"
+
+namespace {
+const char* Caption(const std::string& AName) {
+    const char* text = DefaultCaption(lfMain, AName);
+    return text ? text : "";
+}
+
+QStringList DefaultItems(const std::string& ACombo) {
+    QStringList items;
+    for (const TComboDefault& c : ComboDefaults())
+        if (c.Form == lfMain && c.Name == ACombo)
+            for (const char* item : c.Items)
+                items << QString::fromUtf8(item);
+    return items;
+}
+
+template <typename T> T* Named(QWidget* AParent, const std::string& AName) {
+    auto* w = new T(AParent);
+    w->setObjectName(QString::fromStdString(AName));
+    return w;
+}
+
+QLabel* Label(QWidget* AParent, const std::string& AName, const char* AText = nullptr) {
+    auto* label = Named<QLabel>(AParent, AName);
+    label->setText(QString::fromUtf8(AText ? AText : Caption(AName)));
+    return label;
+}
+
+QLabel* Heading(QWidget* AParent, const std::string& AName) {
+    QLabel* label = Label(AParent, AName);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+QComboBox* Combo(QWidget* AParent, const std::string& AName) {
+    auto* combo = Named<QComboBox>(AParent, AName);
+    combo->addItems(DefaultItems(AName));
+    combo->setCurrentIndex(0);
+    return combo;
+}
+
+QLineEdit* ReadOnlyEdit(QWidget* AParent, const std::string& AName) {
+    auto* edit = Named<QLineEdit>(AParent, AName);
+    edit->setReadOnly(true);
+    edit->setAlignment(Qt::AlignRight);
+    edit->setFixedWidth(90);
+    return edit;
+}
+
+QLabel* Led(QWidget* AParent, const std::string& AName, const QPixmap& AOff) {
+    auto* image = Named<QLabel>(AParent, AName);
+    image->setPixmap(AOff);
+    image->setFixedSize(AOff.size());
+    return image;
+}
+
+// A framed group with its heading above.
+QWidget* Group(QWidget* AParent, const std::string& APanel, const std::string& AHeading, QLayout* AContent) {
+    auto* box = new QWidget(AParent);
+    auto* outer = new QVBoxLayout(box);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (!AHeading.empty())
+        outer->addWidget(Heading(box, AHeading));
+    auto* panel = Named<QFrame>(box, APanel);
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setLayout(AContent);
+    outer->addWidget(panel);
+    return box;
+}
+
+std::string N(const char* APrefix, int AOutput) { return APrefix + std::to_string(AOutput); }
+
+// The rows of an output column. A row has a label cell and a field cell; the field may hold
+// two edits. Rows marked TriacsOnly are empty in the relay columns.
+enum TCellKind { ckNone, ckLabel, ckCheck, ckCombo, ckEdit, ckTwoEdits, ckButton };
+struct TColumnRow {
+    TCellKind LabelKind;
+    const char* LabelName;
+    const char* LabelText; // fixed caption without a language key; null: the key table's
+    TCellKind FieldKind;
+    const char* FieldName;
+    const char* FieldName2;
+    bool TriacsOnly;
+};
+const TColumnRow ColumnRows[] = {
+    {ckLabel, "LBFunc", nullptr, ckCombo, "CoBFunc", nullptr, false},
+    {ckLabel, "LBName", nullptr, ckEdit, "EDName", nullptr, false},
+    {ckLabel, "LBPrio", nullptr, ckCombo, "CoBPrio", nullptr, false},
+    {ckLabel, "LBPhase", nullptr, ckCombo, "CoBPhase", nullptr, false},
+    {ckLabel, "LBPower", nullptr, ckEdit, "EDPower", nullptr, false},
+    {ckLabel, "LBMaxPower", nullptr, ckEdit, "EDMaxPower", nullptr, true},
+    {ckLabel, "LBTimeOn", nullptr, ckEdit, "EDTimeOn", nullptr, false},
+    {ckLabel, "LBTimeOff", nullptr, ckEdit, "EDTimeOff", nullptr, false},
+    {ckCheck, "CBTD", "Tandel:", ckEdit, "EDEnergyLimit", nullptr, false},
+    {ckNone, nullptr, nullptr, ckCheck, "CBFullPower", nullptr, true},
+    {ckCheck, "CBTDTime", nullptr, ckTwoEdits, "EDTDTimeOn", "EDTDTimeOff", false},
+    {ckNone, nullptr, nullptr, ckButton, "BUTest", nullptr, false},
+};
+constexpr int TriacCount = 2;
+// Four columns side by side must fit the window's width.
+constexpr int FieldWidth = 80;
+
+QWidget* Cell(QWidget* AParent, TCellKind AKind, const std::string& AName, const char* AText) {
+    switch (AKind) {
+    case ckLabel: return Label(AParent, AName, AText);
+    case ckCheck: {
+        auto* box = Named<QCheckBox>(AParent, AName);
+        box->setText(QString::fromUtf8(AText ? AText : Caption(AName)));
+        return box;
+    }
+    case ckCombo: {
+        QComboBox* combo = Combo(AParent, AName);
+        combo->setFixedWidth(FieldWidth);
+        return combo;
+    }
+    case ckEdit: {
+        auto* edit = Named<QLineEdit>(AParent, AName);
+        edit->setFixedWidth(FieldWidth);
+        return edit;
+    }
+    case ckButton: {
+        auto* button = Named<QPushButton>(AParent, AName);
+        button->setText("TEST");
+        button->setCheckable(true);
+        return button;
+    }
+    default: return nullptr;
+    }
+}
+} // namespace
+
+QAction* TMainForm::AddAction(const char* AName, const QKeySequence& AShortcut, std::function<void()> AExecute) {
+    auto* action = new QAction(QString::fromUtf8(Caption(AName)), this);
+    action->setObjectName(AName);
+    if (!AShortcut.isEmpty())
+        action->setShortcut(AShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, [AExecute = std::move(AExecute)] { AExecute(); });
+    return action;
+}
+
+namespace {
+// A push button that shows, enables and runs an action.
+void BindButton(QPushButton* AButton, QAction* AAction) {
+    auto sync = [AButton, AAction] {
+        AButton->setText(AAction->text());
+        AButton->setEnabled(AAction->isEnabled());
+    };
+    QObject::connect(AAction, &QAction::changed, AButton, sync);
+    QObject::connect(AButton, &QPushButton::clicked, AAction, &QAction::trigger);
+    sync();
+}
+} // namespace
+
+QWidget* TMainForm::BuildConnection() {
+    auto* grid = new QGridLayout;
+    auto* connect = Named<QPushButton>(this, "BUConnect");
+    auto* disconnect = Named<QPushButton>(this, "BUDisconnect");
+    BindButton(connect, FACConnect);
+    BindButton(disconnect, FACDisconnect);
+    auto* run = Named<QLabel>(this, "PNConnRun");
+    run->setFixedSize(24, 24);
+    run->setAlignment(Qt::AlignCenter);
+    run->setAutoFillBackground(true);
+    run->setFrameShape(QFrame::Panel);
+    auto* text = Named<QLabel>(this, "PNConnText");
+    text->setAutoFillBackground(true);
+    text->setFrameShape(QFrame::Panel);
+    text->setMinimumWidth(160);
+    auto* config = Named<QPushButton>(this, "BUConfig");
+    BindButton(config, FACConfig);
+    auto* log = Named<QPushButton>(this, "BuLog");
+    log->setText(QString::fromUtf8(Caption("BuLog")));
+    auto* expert = Named<QPushButton>(this, "BUExpert");
+    expert->setText(QString::fromUtf8(Caption("BUExpert")));
+    grid->addWidget(connect, 0, 0, 1, 2);
+    grid->addWidget(disconnect, 0, 2);
+    grid->addWidget(run, 1, 0);
+    grid->addWidget(text, 1, 1, 1, 2);
+    grid->addWidget(config, 2, 0, 1, 3);
+    grid->addWidget(log, 3, 0, 1, 2);
+    grid->addWidget(expert, 3, 2);
+    return Group(this, "PNConnection", "", grid);
+}
+
+QWidget* TMainForm::BuildInputs() {
+    auto* grid = new QGridLayout;
+    grid->addWidget(Label(this, "LBRegSetup"), 0, 0);
+    grid->addWidget(Combo(this, "CoBRegSetup"), 0, 1);
+    for (int i = 1; i <= 3; ++i) {
+        grid->addWidget(Label(this, N("LBIDir", i)), i, 0);
+        grid->addWidget(Combo(this, N("CoBIDir", i)), i, 1);
+    }
+    grid->setRowStretch(4, 1);
+    return Group(this, "PNInputs", "LBInputSettings", grid);
+}
+
+QWidget* TMainForm::BuildErrors() {
+    static const char* const Indicators[] = {"ErrL1", "ErrL2", "ErrL3", "ErrSensor",
+                                             "ErrTemp", "InfLowTarif", "InfTandel", "InfTestOutputs"};
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (const char* name : Indicators) {
+        grid->addWidget(Led(this, std::string("IM") + name, FImLEDOff), row, 0);
+        grid->addWidget(Label(this, std::string("LB") + name), row, 1);
+        ++row;
+    }
+    return Group(this, "PNErrors", "LBErrors", grid);
+}
+
+QWidget* TMainForm::BuildMeasurements() {
+    auto* grid = new QGridLayout;
+    const char* const phases[] = {"PowerL1", "PowerL2", "PowerL3", "PowerSum"};
+    for (int i = 0; i < 4; ++i) {
+        grid->addWidget(Label(this, std::string("LB") + phases[i]), i, 0);
+        grid->addWidget(ReadOnlyEdit(this, std::string("ED") + phases[i]), i, 1);
+        grid->addWidget(Label(this, N("LBActPower", i + 1)), i, 2);
+        grid->addWidget(Led(this, N("IMTD", i + 1), FImLEDOff), i, 3);
+        grid->addWidget(ReadOnlyEdit(this, N("EDActPower", i + 1)), i, 4);
+        grid->addWidget(Label(this, N("LBActEnergy", i + 1)), i, 5);
+        grid->addWidget(ReadOnlyEdit(this, N("EDActEnergy", i + 1)), i, 6);
+    }
+    grid->addWidget(Label(this, "LBTemp"), 4, 0);
+    grid->addWidget(ReadOnlyEdit(this, "EDTemp"), 4, 1);
+    grid->addWidget(Label(this, "LBTime"), 4, 2);
+    grid->addWidget(ReadOnlyEdit(this, "EDTime"), 4, 4);
+    grid->addWidget(Label(this, "LBFWVersion"), 4, 5);
+    grid->addWidget(ReadOnlyEdit(this, "EDFWVersion"), 4, 6);
+    grid->addWidget(Led(this, "IMTimeSync", FImLEDOff), 5, 3);
+    grid->addWidget(Label(this, "LBTimeSync", ""), 5, 4, 1, 3);
+    grid->setColumnStretch(7, 1);
+    grid->setVerticalSpacing(3);
+    return Group(this, "PNMeas", "LBMeas", grid);
+}
+
+QWidget* TMainForm::BuildOutputs() {
+    auto* columns = new QHBoxLayout;
+    columns->setContentsMargins(4, 4, 4, 4);
+    columns->setSpacing(4);
+    for (int n = 1; n <= static_cast<int>(FOutputs.size()); ++n) {
+        auto* column = new QFrame(this);
+        column->setObjectName(QString::fromStdString(N("PNOutput", n)));
+        column->setFrameShape(QFrame::StyledPanel);
+        auto* grid = new QGridLayout(column);
+        grid->setContentsMargins(4, 4, 4, 4);
+        grid->setHorizontalSpacing(4);
+        grid->setVerticalSpacing(3);
+        grid->addWidget(Heading(this, N("LBOutput", n)), 0, 0, 1, 2, Qt::AlignHCenter);
+        int row = 1;
+        for (const TColumnRow& r : ColumnRows) {
+            const bool present = !r.TriacsOnly || n <= TriacCount;
+            if (present && r.LabelKind != ckNone)
+                grid->addWidget(Cell(this, r.LabelKind, N(r.LabelName, n), r.LabelText), row, 0);
+            if (present && r.FieldKind == ckTwoEdits) {
+                auto* pair = new QHBoxLayout;
+                pair->setSpacing(4);
+                for (const char* name : {r.FieldName, r.FieldName2}) {
+                    QWidget* edit = Cell(this, ckEdit, N(name, n), nullptr);
+                    edit->setFixedWidth((FieldWidth - 4) / 2);
+                    pair->addWidget(edit);
+                }
+                grid->addLayout(pair, row, 1);
+            } else if (present) {
+                grid->addWidget(Cell(this, r.FieldKind, N(r.FieldName, n), nullptr), row, 1);
+            }
+            ++row;
+        }
+        grid->setRowStretch(row, 1);
+        columns->addWidget(column);
+    }
+    return Group(this, "PNOutputs", "LBOutputs", columns);
+}
+
+QWidget* TMainForm::BuildBottomRow() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* load = Named<QPushButton>(row, "BULoad");
+    auto* save = Named<QPushButton>(row, "BUSave");
+    BindButton(load, FACOpen);
+    BindButton(save, FACSave);
+    auto* defaults = Named<QPushButton>(row, "BUSetDefaults");
+    defaults->setText(QString::fromUtf8(Caption("BUSetDefaults")));
+    auto* read = Named<QPushButton>(row, "BURead");
+    auto* write = Named<QPushButton>(row, "BUWrite");
+    BindButton(read, FACRead);
+    BindButton(write, FACWrite);
+    auto* close = Named<QPushButton>(row, "BUClose");
+    close->setText(QString::fromUtf8(Caption("BUClose")));
+    for (QWidget* w : {load, save, defaults})
+        layout->addWidget(w);
+    layout->addStretch();
+    for (QWidget* w : {read, write, close})
+        layout->addWidget(w);
+    return row;
+}
+
+void TMainForm::BuildControls() {
+    FACConnect = AddAction("ACConnect", Qt::Key_F9, [this] { ACConnectExecute(); });
+    FACDisconnect = AddAction("ACDisconnect", Qt::Key_F10, [this] { ACDisconnectExecute(); });
+    FACConfig = AddAction("ACConfig", {}, [this] { ACConfigExecute(); });
+    FACRead = AddAction("ACRead", {}, [this] { ACReadExecute(); });
+    FACWrite = AddAction("ACWrite", {}, [this] { ACWriteExecute(); });
+    FACOpen = AddAction("ACOpen", QKeySequence("Ctrl+O"), [this] { ACOpenExecute(); });
+    FACSave = AddAction("ACSave", QKeySequence("Ctrl+S"), [this] { ACSaveExecute(); });
+    FACFWUpdate = AddAction("ACFWUpdate", {}, [this] { UpdateFirmware(); });
+    FACFWUpdate->setText(QString::fromUtf8("Aktualizovat firmware..."));
+
+    auto* content = new QWidget;
+    content->setObjectName("PNContent");
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(6, 6, 6, 6);
+    auto* top = new QHBoxLayout;
+    top->addWidget(BuildConnection());
+    top->addWidget(BuildInputs());
+    top->addWidget(BuildErrors());
+    top->addStretch();
+    layout->addLayout(top);
+    layout->addWidget(BuildMeasurements());
+    layout->addWidget(BuildOutputs());
+    layout->addWidget(BuildBottomRow());
+    layout->addStretch();
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("SBMain");
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    setCentralWidget(scroll);
+
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->objectName().isEmpty())
+            FControls.emplace(w->objectName().toStdString(), w);
+
+    for (int n = 1; n <= static_cast<int>(FOutputs.size()); ++n) {
+        TOutputColumn& c = FOutputs[static_cast<size_t>(n - 1)];
+        c.LBOutput = Ctl<QLabel>(N("LBOutput", n));
+        c.CoBFunc = Ctl<QComboBox>(N("CoBFunc", n));
+        c.EDName = Ctl<QLineEdit>(N("EDName", n));
+        c.CoBPrio = Ctl<QComboBox>(N("CoBPrio", n));
+        c.CoBPhase = Ctl<QComboBox>(N("CoBPhase", n));
+        c.EDPower = Ctl<QLineEdit>(N("EDPower", n));
+        c.LBMaxPower = Ctl<QLabel>(N("LBMaxPower", n));
+        c.EDMaxPower = Ctl<QLineEdit>(N("EDMaxPower", n));
+        c.LBTimeOn = Ctl<QLabel>(N("LBTimeOn", n));
+        c.EDTimeOn = Ctl<QLineEdit>(N("EDTimeOn", n));
+        c.LBTimeOff = Ctl<QLabel>(N("LBTimeOff", n));
+        c.EDTimeOff = Ctl<QLineEdit>(N("EDTimeOff", n));
+        c.CBTD = Ctl<QCheckBox>(N("CBTD", n));
+        c.EDEnergyLimit = Ctl<QLineEdit>(N("EDEnergyLimit", n));
+        c.CBFullPower = Ctl<QCheckBox>(N("CBFullPower", n));
+        c.CBTDTime = Ctl<QCheckBox>(N("CBTDTime", n));
+        c.EDTDTimeOn = Ctl<QLineEdit>(N("EDTDTimeOn", n));
+        c.EDTDTimeOff = Ctl<QLineEdit>(N("EDTDTimeOff", n));
+        c.BUTest = Ctl<QPushButton>(N("BUTest", n));
+        c.EDName->setMaxLength(8);
+        // Relays always switch; their function is fixed.
+        if (n > TriacCount)
+            c.CoBFunc->setEnabled(false);
+        c.ACTest = AddAction(N("ACTest", n).c_str(), {}, [this, n] { BUTestClick(n); });
+        c.ACTest->setText("TEST");
+        QAction* test = c.ACTest;
+        QPushButton* button = c.BUTest;
+        QObject::connect(test, &QAction::changed, button, [button, test] { button->setEnabled(test->isEnabled()); });
+        // The press state shows the regulator's test value, not the click: undo the automatic
+        // toggle and let the click handler decide.
+        QObject::connect(button, &QPushButton::clicked, test, [button, test] {
+            button->setChecked(!button->isChecked());
+            test->trigger();
+        });
+    }
+}

@@ -1,0 +1,82 @@
+#include "MessageBox.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "AppTexts.h"
+#include "ProgramInfo.h"
+
+namespace {
+TMessageBoxHook& Hook() {
+    static TMessageBoxHook hook;
+    return hook;
+}
+
+struct TButtonText {
+    TMsgButton Button;
+    TMessageText* Text;
+};
+// In the order the buttons appear in a box.
+const TButtonText ButtonTexts[] = {
+    {mbYes, &MsgBtnYes},       {mbNo, &MsgBtnNo},         {mbOK, &MsgBtnOk},       {mbCancel, &MsgBtnCancel},
+    {mbAbort, &MsgBtnAbort},   {mbRetry, &MsgBtnRetry},   {mbIgnore, &MsgBtnIgnore}, {mbAll, &MsgBtnAll},
+    {mbNoToAll, &MsgBtnNoToAll}, {mbYesToAll, &MsgBtnYesToAll}, {mbClose, &MsgBtnClose}, {mbHelp, &MsgBtnHelp},
+};
+
+QMessageBox::Icon BoxIcon(TMsgIcon AIcon) {
+    switch (AIcon) {
+    case miQuestion: return QMessageBox::Question;
+    case miWarning: return QMessageBox::Warning;
+    case miStop: return QMessageBox::Critical;
+    case miInformation: break;
+    }
+    return QMessageBox::Information;
+}
+
+// The role decides which button answers Escape and where the style puts it.
+QMessageBox::ButtonRole Role(TMsgButton AButton) {
+    switch (AButton) {
+    case mbNo: case mbNoToAll: case mbCancel: case mbAbort: case mbClose: return QMessageBox::RejectRole;
+    case mbHelp: return QMessageBox::HelpRole;
+    default: return QMessageBox::AcceptRole;
+    }
+}
+} // namespace
+
+void SetMessageBoxHook(TMessageBoxHook AHook) { Hook() = std::move(AHook); }
+
+std::string MessageButtonText(TMsgButton AButton) {
+    for (const TButtonText& b : ButtonTexts)
+        if (b.Button == AButton)
+            return b.Text->Get();
+    return {};
+}
+
+TMsgButton MessageDlg(QWidget* AParent, const std::string& AText, TMsgIcon AIcon, TMsgButtons AButtons,
+                      TMsgButton ADefault) {
+    TMessageRequest request{MessageCaption(), AText, AIcon, AButtons ? AButtons : unsigned(mbOK), ADefault};
+    if (Hook())
+        return Hook()(request);
+
+    QMessageBox box(BoxIcon(AIcon), QString::fromStdString(request.Caption), QString::fromStdString(AText),
+                    QMessageBox::NoButton, AParent);
+    TMsgButton chosen = mbNone;
+    QPushButton* first = nullptr;
+    for (const TButtonText& b : ButtonTexts) {
+        if (!(request.Buttons & b.Button))
+            continue;
+        QPushButton* button = box.addButton(QString::fromStdString(b.Text->Get()), Role(b.Button));
+        const TMsgButton value = b.Button;
+        QObject::connect(button, &QPushButton::clicked, &box, [&chosen, value] { chosen = value; });
+        if (!first)
+            first = button;
+        if (value == ADefault)
+            box.setDefaultButton(button);
+    }
+    if (ADefault == mbNone && first)
+        box.setDefaultButton(first);
+    box.exec();
+    return chosen;
+}
+
+void ErrorDlg(QWidget* AParent, const std::string& AText) { MessageDlg(AParent, AText, miStop, mbOK); }

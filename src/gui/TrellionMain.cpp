@@ -1,0 +1,119 @@
+// trellion [--simulate] [FILE.gvz]: the configuration program.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QMetaObject>
+#include <QPointer>
+#include <QStyleFactory>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ComThreads.h"
+#include "Folders.h"
+#include "FormatSettings.h"
+#include "MainForm.h"
+#include "ProgramInfo.h"
+#include "ProgramSettings.h"
+#include "Project.h"
+#include "Simulate.h"
+#include "Synchronize.h"
+
+namespace {
+// Regional formats of the user's locale for the items' text forms.
+TFormatSettings LocaleFormats() {
+    const QLocale locale;
+    TFormatSettings f;
+    const QString decimal = locale.decimalPoint();
+    f.DecimalSeparator = decimal.size() == 1 && decimal[0].unicode() < 128 ? decimal[0].toLatin1() : '.';
+    const QString date = locale.dateFormat(QLocale::ShortFormat);
+    const int d = date.indexOf('d'), m = date.indexOf('M'), y = date.indexOf('y');
+    f.DateOrder = (y >= 0 && y < d && y < m) ? doYMD : (m >= 0 && m < d ? doMDY : doDMY);
+    for (const QChar c : date)
+        if (!c.isLetter() && c.unicode() < 128) {
+            f.DateSeparator = c.toLatin1();
+            break;
+        }
+    const QString time = locale.timeFormat(QLocale::ShortFormat);
+    for (const QChar c : time)
+        if (!c.isLetter() && !c.isSpace() && c.unicode() < 128) {
+            f.TimeSeparator = c.toLatin1();
+            break;
+        }
+    return f;
+}
+
+// Lets a script see that the window is up (TRELLION_SHOWN_MARKER names a file to create) and
+// take a picture of it (TRELLION_SCREENSHOT names a PNG, written a moment after showing).
+void WatchShow(TMainForm& AForm) {
+    const QByteArray marker = qgetenv("TRELLION_SHOWN_MARKER");
+    const QByteArray shot = qgetenv("TRELLION_SCREENSHOT");
+    if (marker.isEmpty() && shot.isEmpty())
+        return;
+    auto* poll = new QTimer(&AForm);
+    QObject::connect(poll, &QTimer::timeout, &AForm, [&AForm, poll, marker, shot] {
+        if (!AForm.isVisible())
+            return;
+        poll->stop();
+        if (!marker.isEmpty()) {
+            QFile file(QString::fromLocal8Bit(marker));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(AForm.winId() ? QByteArray::number(static_cast<qulonglong>(AForm.winId())) : "shown");
+        }
+        if (!shot.isEmpty())
+            QTimer::singleShot(1500, &AForm, [&AForm, shot] { AForm.grab().save(QString::fromLocal8Bit(shot)); });
+    });
+    poll->start(100);
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // Computed before any window exists, so a language file never changes them.
+    ProgramTitle();
+    SettingsPaths();
+
+    bool simulate = false;
+    TMainFormSetup setup;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--simulate")
+            simulate = true;
+        else
+            setup.Args.push_back(arg);
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    SetMainThread();
+    SetWakeMainThread([&app] {
+        QMetaObject::invokeMethod(&app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+    });
+    SetDefaultFormatSettings(LocaleFormats());
+
+    if (simulate) {
+        const std::string folder = SimulatorFolder(ProgramFolder());
+        const std::string error = LoadSimulator(folder);
+        if (!error.empty())
+            std::fprintf(stderr, "trellion: cannot load the simulator from %s: %s\n", folder.c_str(), error.c_str());
+    }
+
+    int result = 0;
+    {
+        TMainForm form(setup);
+        form.OnTerminate = [&result] {
+            result = 1;
+            QTimer::singleShot(0, [] { QApplication::exit(1); });
+        };
+        form.SetDefaults();
+        WatchShow(form);
+        QTimer::singleShot(0, &form, [&form] { form.StartUp(); });
+        const int code = app.exec();
+        if (result == 0)
+            result = code;
+    }
+    SetWakeMainThread({});
+    FreeProjectList();
+    FreeComThreads();
+    return result;
+}

@@ -1,0 +1,198 @@
+// The window against the simulated regulator: connecting, live values, reading, the firmware
+// gate, writing, output tests and the firmware update.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
+
+#include "AppTexts.h"
+#include "ComThread.h"
+#include "DataItemList.h"
+#include "GuiFixture.h"
+#include "ProgressForm.h"
+#include "SimFtdiControl.h"
+#include "VariableMap.h"
+
+namespace {
+constexpr uint32_t Output1 = 224; // parameter block of triac 1
+} // namespace
+
+TEST_F(TGuiTest, ConnectShowsLiveValuesAndConnectionState) {
+    Start();
+    EXPECT_EQ(W<QLabel>("PNConnText")->text().toStdString(), "Odpojeno.");
+    EXPECT_FALSE(W<QAbstractButton>("BURead")->isEnabled());
+    Connect();
+    EXPECT_EQ(W<QLabel>("PNConnText")->text().toStdString(), "Připojeno.");
+    EXPECT_FALSE(W<QAbstractButton>("BUConnect")->isEnabled());
+    const QRegularExpression clock("^\\d{1,2}:\\d\\d:\\d\\d$");
+    ASSERT_TRUE(WaitFor([&] { return clock.match(Text("EDTime")).hasMatch() && Text("EDPowerL1").endsWith(" W"); }));
+    // The simulator starts with firmware N B, version 1.6.
+    EXPECT_EQ(Text("EDFWVersion").toStdString(), "N 1.6");
+    EXPECT_EQ(W<QLineEdit>("EDFWType")->text().toStdString(), "N");
+    // Live values move: the regulator's clock ticks on.
+    const QString first = Text("EDTime");
+    EXPECT_TRUE(WaitFor([&] { return Text("EDTime") != first; }));
+    EXPECT_FALSE(W<QLabel>("PNConnRun")->text().isEmpty());
+
+    Click("BUDisconnect");
+    EXPECT_TRUE(WaitFor([&] { return W<QLabel>("PNConnText")->text().toStdString() == "Odpojeno."; }));
+    EXPECT_TRUE(W<QLabel>("PNConnRun")->text().isEmpty());
+    EXPECT_TRUE(FRequests.empty());
+}
+
+TEST_F(TGuiTest, ReadActionFillsTheParametersFromTheRegulator) {
+    Start();
+    Leave("EDPower1", "1234 W");
+    W<QLineEdit>("EDTempFan")->setText("x");
+    Connect();
+    const QString regulatorPower = QString("%1 W").arg(I16(Output1 + 8));
+    ASSERT_NE(regulatorPower, "1234 W");
+    // Connecting reads the configuration once.
+    ASSERT_TRUE(WaitFor([&] { return Text("EDPower1") == regulatorPower && Text("EDTempFan").endsWith("°C"); }));
+
+    Leave("EDPower1", "1234 W");
+    Click("BURead");
+    EXPECT_TRUE(WaitFor([&] { return Text("EDPower1") == regulatorPower; }));
+}
+
+TEST_F(TGuiTest, FirmwareGateDecidesWhatMayBeDone) {
+    struct TCase {
+        const char* Firmware;
+        TMessageText* Message; // none: compatible
+        bool StaysConnected;
+    };
+    const TCase cases[] = {
+        {"fw=NB16", nullptr, true},
+        {"fw=-B16", nullptr, true},
+        {"fw=NA16", &MsgErrIncompatibleFirmware, true},
+        {"fw=XB16", &MsgErrIncompatibleDevice, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Firmware);
+        FRequests.clear();
+        UseRegulator(c.Firmware);
+        Start();
+        Click("BUConnect");
+        if (!c.Message) {
+            EXPECT_TRUE(WaitFor([&] { return FForm->WEnabled() && W<QAbstractButton>("BUWrite")->isEnabled(); }));
+            EXPECT_TRUE(FRequests.empty());
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return !FRequests.empty(); }));
+            EXPECT_EQ(FRequests.front().Text, c.Message->Get());
+            EXPECT_EQ(FRequests.front().Icon, miStop);
+        }
+        if (c.Message == &MsgErrIncompatibleFirmware) {
+            // Live values go on; reading, writing and tests stay locked, and forcing the
+            // type to report again does not repeat the message.
+            EXPECT_FALSE(FForm->RWEnabled());
+            TDataItem* type = FForm->DataItems().Items(FIndFWType);
+            type->SetForceUpdate(true);
+            EXPECT_TRUE(WaitFor([&] { return !type->ForceUpdate(); }));
+            EXPECT_EQ(FRequests.size(), 1u);
+            EXPECT_FALSE(W<QAbstractButton>("BURead")->isEnabled());
+            EXPECT_FALSE(W<QAbstractButton>("BUWrite")->isEnabled());
+            EXPECT_FALSE(W<QAbstractButton>("BUTest1")->isEnabled());
+            EXPECT_EQ(FForm->Thread()->ConnectionStatus(), csConnected);
+        }
+        if (!c.StaysConnected)
+            EXPECT_TRUE(WaitFor([&] { return FForm->Thread()->ConnectionStatus() == csDisconnected; }));
+        CloseForm();
+    }
+}
+
+TEST_F(TGuiTest, WriteSequenceStoresTheFieldsInTheRegulator) {
+    Start();
+    Connect();
+    ASSERT_TRUE(WaitFor([&] { return Text("EDPower1") == QString("%1 W").arg(I16(Output1 + 8)); }));
+    W<QLineEdit>("EDName1")->setText("Bojler");
+    W<QComboBox>("CoBPrio1")->setCurrentIndex(1);
+    Leave("EDPower1", "1500 W");
+    Leave("EDMaxPower1", "1200");
+    Click("BUWrite");
+    EXPECT_TRUE(FForm->Writing());
+    EXPECT_FALSE(W<QAbstractButton>("BUWrite")->isEnabled());
+    EXPECT_NE(FForm->ProgressForm().Frame("write"), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !FRequests.empty(); }));
+    EXPECT_EQ(FRequests.front().Text, "Zápis konfigurace proběhl úspěšně.");
+    EXPECT_EQ(FRequests.front().Icon, miInformation);
+    EXPECT_FALSE(FForm->Writing());
+    EXPECT_EQ(FForm->ProgressForm().FrameCount(), 0);
+    EXPECT_FALSE(FForm->ProgressForm().isVisible());
+
+    EXPECT_EQ(I16(Output1 + 8), 1500);
+    EXPECT_EQ(I16(Output1 + 14), 1200);
+    EXPECT_EQ(Byte(Output1 + 1), 1);
+    std::string name;
+    for (uint32_t i = 0; i < 8; ++i)
+        name += static_cast<char>(Byte(Output1 + 64 + i));
+    EXPECT_EQ(name, "Bojler  ");
+    // The configuration is read back afterwards.
+    EXPECT_TRUE(WaitFor([&] { return Text("EDPower1") == "1500 W" && Text("EDName1") == "Bojler"; }));
+    EXPECT_TRUE(WaitFor([&] { return W<QAbstractButton>("BUWrite")->isEnabled(); }));
+}
+
+TEST_F(TGuiTest, FailingCollectionWriteEndsTheSequenceAfterTheSecondStep) {
+    Start();
+    Connect();
+    std::vector<TComCommandCode> completed;
+    // Once the write is open, the regulator's line fails.
+    FForm->Thread()->SetOnCommand([&](TComThread* ASender, TComCommandCode ACommand, int32_t ARetCode) {
+        completed.push_back(ACommand);
+        if (ACommand == ccWrite)
+            SimFtdi_FailCall("FT_Write", ftIOError);
+        FForm->ThreadCommand(ASender, ACommand, ARetCode);
+    });
+    Click("BUWrite");
+    ASSERT_TRUE(WaitFor([&] { return !FRequests.empty(); }));
+    EXPECT_EQ(FRequests.front().Text, "Zápis konfigurace se nezdařil.");
+    EXPECT_EQ(FRequests.front().Icon, miStop);
+    EXPECT_FALSE(FForm->Writing());
+    EXPECT_EQ(FForm->ProgressForm().FrameCount(), 0);
+    EXPECT_EQ(completed, (std::vector<TComCommandCode>{ccWrite, ccWriteCollection}));
+    EXPECT_EQ(FForm->Thread()->CommandCount(), 0);
+}
+
+TEST_F(TGuiTest, OutputTestSwitchesTheOutputAndFollowsTheRegulator) {
+    Start();
+    Connect();
+    auto* test = W<QAbstractButton>("BUTest1");
+    ASSERT_TRUE(test->isEnabled());
+    Click("BUTest1");
+    EXPECT_TRUE(WaitFor([&] { return Byte(Output1 + 3) == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return test->isChecked() && (Byte(10 + 1) & 0x04) != 0; }));
+    EXPECT_TRUE(WaitFor([&] {
+        return FForm->DataItems().Items(FIndTest1)->GetValue(0) == 1;
+    }));
+    Click("BUTest1");
+    EXPECT_TRUE(WaitFor([&] { return Byte(Output1 + 3) == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return !test->isChecked(); }));
+    EXPECT_TRUE(FRequests.empty());
+}
+
+TEST_F(TGuiTest, FirmwareUpdateShowsProgressAndTheNewVersion) {
+    Start();
+    Connect();
+    ASSERT_TRUE(WaitFor([&] { return Text("EDFWVersion") == "N 1.6"; }));
+    std::string filter;
+    FForm->SetFileDialogHook([&](bool, const std::string& AFilter, const std::string&) {
+        filter = AFilter;
+        return std::string(SIM_FIRMWARE_DIR "/firmware_nb17.kvz");
+    });
+    int mostFrames = 0;
+    FForm->Thread()->SetOnProgress([&](const std::string& AID, TProgressEventType ACode, int AValue,
+                                       const std::string& AText) {
+        FForm->ThreadProgress(AID, ACode, AValue, AText);
+        mostFrames = std::max(mostFrames, FForm->ProgressForm().FrameCount());
+    });
+    Click("BUUpdate");
+    EXPECT_EQ(filter, "Soubory aplikace (*.kvz)|*.kvz");
+    ASSERT_TRUE(WaitFor([&] { return Text("EDFWVersion") == "N 1.7"; }, 60000));
+    EXPECT_GE(mostFrames, 1);
+    EXPECT_TRUE(WaitFor([&] { return FForm->ProgressForm().FrameCount() == 0 && !FForm->ProgressForm().isVisible(); }));
+    // Nothing went wrong, so the log stays empty and closed.
+    EXPECT_TRUE(FForm->LogForm().Lines().isEmpty());
+    EXPECT_FALSE(FForm->LogForm().isVisible());
+    EXPECT_TRUE(FRequests.empty());
+}

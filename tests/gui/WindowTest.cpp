@@ -1,0 +1,411 @@
+// The window without a connection: start-up, editing rules, priorities, defaults, files,
+// settings, language, log and progress windows.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QRegularExpression>
+
+#include "AppTexts.h"
+#include "ComThread.h"
+#include "ComThreads.h"
+#include "DataItemList.h"
+#include "GuiFixture.h"
+#include "ProgressForm.h"
+#include "VariableMap.h"
+#include "Xml.h"
+
+namespace {
+QString ReadFile(const QString& APath) {
+    QFile file(APath);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void WriteFile(const QString& APath, const QString& AText) {
+    QFile file(APath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(AText.toUtf8());
+}
+} // namespace
+
+TEST_F(TGuiTest, StartUpWithoutDriverReportsItAndEndsWithoutQuestion) {
+    FreeComThreads();
+    TMainFormSetup setup = Setup();
+    setup.DriverPath = FDir->filePath("libnothing.so").toStdString();
+    Start(setup);
+    ASSERT_EQ(FRequests.size(), 1u);
+    EXPECT_EQ(FRequests[0].Text, "Nelze najít ovladač zařízení FTDI ().");
+    EXPECT_EQ(FRequests[0].Icon, miStop);
+    EXPECT_EQ(FRequests[0].Buttons, unsigned(mbOK));
+    EXPECT_TRUE(FTerminated);
+    EXPECT_FALSE(FForm->Loaded());
+    EXPECT_FALSE(FForm->isVisible());
+    FForm.reset();
+    // No exit question and no settings were written.
+    EXPECT_EQ(FRequests.size(), 1u);
+    EXPECT_FALSE(QFile::exists(FDir->filePath("trellion.xml")));
+}
+
+TEST_F(TGuiTest, StartUpShowsTheWindowWithDefaultsAndOpensTheArgumentFile) {
+    // A file saved by one window is opened by the next one at start-up, before it shows.
+    Start();
+    ASSERT_TRUE(FForm->Loaded());
+    EXPECT_TRUE(FForm->isVisible());
+    EXPECT_EQ(Text("EDPower1").toStdString(), "500 W");
+    EXPECT_EQ(Text("EDTDTimeOn1").toStdString(), "16:00");
+    EXPECT_EQ(W<QLabel>("LBTimeSync")->text().toStdString(), "Čas nebyl synchronizován");
+    EXPECT_TRUE(FForm->windowTitle().startsWith("Trellion Multilingual "));
+    const QString file = FDir->filePath("start.gvz");
+    Leave("EDPower2", "2500");
+    FForm->SaveConfiguration(file.toStdString());
+    CloseForm();
+    FRequests.clear();
+
+    TMainFormSetup setup = Setup();
+    setup.Args = {file.toStdString(), "ignored"};
+    Start(setup);
+    ASSERT_EQ(Messages(), std::vector<std::string>{"Konfigurace byla načtena."});
+    EXPECT_EQ(Text("EDPower2").toStdString(), "2500 W");
+}
+
+TEST_F(TGuiTest, FieldsAreNormalisedWhenLeft) {
+    Start();
+    struct TCase {
+        const char* Field;
+        const char* Typed;
+        const char* Shown;
+    };
+    const TCase cases[] = {
+        {"EDPower1", "abc", "10 W"},           {"EDPower1", "20000", "10000 W"},
+        {"EDPower3", "-5 W", "10 W"},          {"EDTimeOff3", "1", "2 s"},
+        {"EDTimeOff3", "30000", "28800 s"},    {"EDTimeOn4", "30000", "7200 s"},
+        {"EDEnergyLimit2", "70000", "60000 Wh"}, {"EDTDTimeOn1", "25:00", "16:00"},
+        {"EDTDTimeOn1", "x", "16:00"},         {"EDTDTimeOn1", "7:5", "7:05"},
+        {"EDTDTimeOn1", "7:05:59", "7:05"},    {"EDTDTimeOff2", "x", "22:00"},
+        {"EDTempFan", "45", "40 °C"},          {"EDPowerOffset", "-20000", "-15000 W"},
+        {"EDPowerOffset", "5000", "1000 W"},   {"EDPowerOffset", "-100 W", "-100 W"},
+        {"EDDelayTimeTD", "30", "60 s"},       {"EDDelayTimeTD", "20000", "10800 s"},
+        {"EDTDResetTime", "abc", "6:00"},      {"EDTDProductionLimit", "2000", "1000 W"},
+    };
+    for (const TCase& c : cases) {
+        Leave(c.Field, QString::fromUtf8(c.Typed));
+        EXPECT_EQ(Text(c.Field).toStdString(), c.Shown) << c.Field << " " << c.Typed;
+    }
+    // Fields that bound each other.
+    Leave("EDPower1", "500 W");
+    Leave("EDMaxPower1", "800");
+    EXPECT_EQ(Text("EDMaxPower1").toStdString(), "500 W");
+    Leave("EDPower1", "300");
+    EXPECT_EQ(Text("EDMaxPower1").toStdString(), "300 W");
+    Leave("EDTempFan", "40");
+    Leave("EDTempMax", "35");
+    EXPECT_EQ(Text("EDTempMax").toStdString(), "41 °C");
+    Leave("EDTempMax", "60");
+    EXPECT_EQ(Text("EDTempMax").toStdString(), "55 °C");
+    Leave("EDTempFan", "30");
+    Leave("EDTempMax", "35");
+    Leave("EDTempFan", "38");
+    EXPECT_EQ(Text("EDTempMax").toStdString(), "39 °C");
+    EXPECT_TRUE(FRequests.empty());
+}
+
+TEST_F(TGuiTest, TandelFullPowerAndFunctionActOnTheItemsAtOnce) {
+    Start();
+    TDataItemList& items = FForm->DataItems();
+    auto* td = W<QCheckBox>("CBTD1");
+    ASSERT_FALSE(td->isChecked());
+    EXPECT_FALSE(W<QLineEdit>("EDEnergyLimit1")->isEnabled());
+    td->click();
+    EXPECT_EQ(items.Items(FIndEnergyLimit1)->GetValue(0), 500);
+    EXPECT_EQ(Text("EDEnergyLimit1").toStdString(), "500 Wh");
+    EXPECT_TRUE(W<QLineEdit>("EDEnergyLimit1")->isEnabled());
+    EXPECT_TRUE(W<QCheckBox>("CBFullPower1")->isEnabled());
+    EXPECT_TRUE(W<QCheckBox>("CBTDTime1")->isEnabled());
+    EXPECT_TRUE(W<QLineEdit>("EDTDTimeOff1")->isEnabled());
+
+    W<QCheckBox>("CBFullPower1")->click();
+    EXPECT_EQ(items.Items(FIndFullPower1)->GetValue(0), 1);
+    // A limit below 500 Wh switches forced heating off together with full power.
+    Leave("EDEnergyLimit1", "300");
+    EXPECT_EQ(Text("EDEnergyLimit1").toStdString(), "0 Wh");
+    EXPECT_FALSE(W<QLineEdit>("EDEnergyLimit1")->isEnabled());
+    EXPECT_FALSE(td->isChecked());
+    EXPECT_EQ(items.Items(FIndEnergyLimit1)->GetValue(0), 0);
+    EXPECT_EQ(items.Items(FIndFullPower1)->GetValue(0), 0);
+
+    // A limit above the signed 16-bit range shows as written and keeps forced heating on.
+    td->click();
+    Leave("EDEnergyLimit1", "60000");
+    FForm->FormToItems();
+    items.Items(FIndEnergyLimit1)->SetForceUpdate(true);
+    FForm->ItemUpdate(FIndEnergyLimit1);
+    EXPECT_EQ(Text("EDEnergyLimit1").toStdString(), "60000 Wh");
+    EXPECT_TRUE(td->isChecked());
+
+    // Triac 1 switched to relay: delays shown, maximum and full power hidden.
+    auto* func = W<QComboBox>("CoBFunc1");
+    ASSERT_EQ(func->currentIndex(), 1);
+    EXPECT_TRUE(W<QLineEdit>("EDTimeOn1")->isHidden());
+    func->setCurrentIndex(0);
+    emit func->activated(0);
+    EXPECT_EQ(items.Items(FIndFunc1)->GetValue(0), 0);
+    EXPECT_FALSE(W<QLineEdit>("EDTimeOn1")->isHidden());
+    EXPECT_FALSE(W<QLabel>("LBTimeOff1")->isHidden());
+    EXPECT_TRUE(W<QLineEdit>("EDMaxPower1")->isHidden());
+    EXPECT_TRUE(W<QCheckBox>("CBFullPower1")->isHidden());
+    EXPECT_FALSE(W<QComboBox>("CoBFunc3")->isEnabled());
+}
+
+TEST_F(TGuiTest, PrioritiesAreCheckedPerPhaseBeforeWriting) {
+    Start();
+    struct TCase {
+        int Prio[4];
+        int Phase[4];
+        bool Sum;
+        bool Passes;
+    };
+    const TCase cases[] = {
+        {{1, 1, 0, 0}, {0, 0, 0, 0}, false, false}, // two "first" on L1
+        {{1, 1, 0, 0}, {0, 1, 0, 0}, false, true},  // on L1 and L2
+        {{1, 2, 4, 0}, {0, 0, 0, 0}, false, false}, // a gap
+        {{2, 0, 0, 0}, {0, 0, 0, 0}, false, false}, // the run must start with "first"
+        {{1, 1, 0, 0}, {0, 1, 0, 0}, true, false},  // phases not distinguished on the sum
+        {{0, 0, 0, 0}, {0, 1, 2, 0}, false, true},
+        {{1, 2, 3, 4}, {2, 2, 2, 2}, true, true},
+    };
+    for (const TCase& c : cases) {
+        for (int n = 0; n < 4; ++n) {
+            W<QComboBox>(("CoBPrio" + std::to_string(n + 1)).c_str())->setCurrentIndex(c.Prio[n]);
+            W<QComboBox>(("CoBPhase" + std::to_string(n + 1)).c_str())->setCurrentIndex(c.Phase[n]);
+        }
+        W<QComboBox>("CoBRegSetup")->setCurrentIndex(c.Sum ? 1 : 0);
+        EXPECT_EQ(FForm->CheckPriorities(), c.Passes) << c.Prio[0] << c.Prio[1] << c.Prio[2] << c.Prio[3];
+    }
+    // A refused check shows the message and queues nothing.
+    W<QComboBox>("CoBRegSetup")->setCurrentIndex(0);
+    W<QComboBox>("CoBPrio1")->setCurrentIndex(2);
+    const int queued = FForm->Thread()->CommandCount();
+    FForm->ACWriteExecute();
+    ASSERT_EQ(FRequests.size(), 1u);
+    EXPECT_EQ(FRequests[0].Text, MsgErrPriorities.Get());
+    EXPECT_EQ(FRequests[0].Icon, miStop);
+    EXPECT_FALSE(FForm->Writing());
+    EXPECT_EQ(FForm->Thread()->CommandCount(), queued);
+}
+
+TEST_F(TGuiTest, DefaultsAreRestoredAfterTheQuestion) {
+    Start();
+    TDataItemList& items = FForm->DataItems();
+    items.Items(FIndFunc1)->SetValue(0, 0);
+    items.Items(FIndPrio2)->SetValue(0, 3);
+    Leave("EDPower1", "900");
+    W<QCheckBox>("CBTDTime1")->setChecked(true);
+
+    FAnswer = mbNo;
+    Click("BUSetDefaults");
+    ASSERT_EQ(FRequests.size(), 1u);
+    EXPECT_EQ(FRequests[0].Text, "Chcete obnovit výchozí nastavení?");
+    EXPECT_EQ(FRequests[0].Buttons, unsigned(mbYes | mbNo));
+    EXPECT_EQ(FRequests[0].Icon, miQuestion);
+    EXPECT_EQ(W<QComboBox>("CoBPrio2")->currentIndex(), 3);
+
+    FAnswer = mbYes;
+    Click("BUSetDefaults");
+    EXPECT_EQ(W<QComboBox>("CoBFunc1")->currentIndex(), 1);
+    EXPECT_EQ(W<QComboBox>("CoBFunc3")->currentIndex(), 0);
+    EXPECT_EQ(W<QComboBox>("CoBPrio2")->currentIndex(), 0);
+    EXPECT_EQ(Text("EDPower1").toStdString(), "500 W");
+    EXPECT_EQ(Text("EDTempFan").toStdString(), "36 °C");
+    EXPECT_EQ(Text("EDPowerOffset").toStdString(), "-100 W");
+    EXPECT_TRUE(W<QCheckBox>("CBTDTime1")->isChecked());
+}
+
+TEST_F(TGuiTest, ConfigurationFilesRoundTripThroughTheWindow) {
+    Start();
+    const QString file = FDir->filePath("cfg.gvz");
+    std::vector<std::string> filters;
+    FForm->SetFileDialogHook([&](bool, const std::string& AFilter, const std::string&) {
+        filters.push_back(AFilter);
+        return file.toStdString();
+    });
+    W<QLineEdit>("EDName1")->setText(QString::fromUtf8("Čep&'<"));
+    W<QComboBox>("CoBPrio2")->setCurrentIndex(2);
+    Leave("EDTempFan", "33");
+    Click("BUSave");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Konfigurace byla uložena."});
+
+    FForm->SetDefaults();
+    EXPECT_EQ(Text("EDName1"), "");
+    Click("BULoad");
+    EXPECT_EQ(Messages().back(), "Konfigurace byla načtena.");
+    EXPECT_EQ(Text("EDName1"), QString::fromUtf8("Čep&'<"));
+    EXPECT_EQ(W<QComboBox>("CoBPrio2")->currentIndex(), 2);
+    EXPECT_EQ(Text("EDTempFan").toStdString(), "33 °C");
+    EXPECT_EQ(filters, std::vector<std::string>(2, "Konfigurace Gravon (*.gvz)|*.gvz"));
+
+    // Names in capitals still match; a missing element leaves its item alone.
+    QString text = ReadFile(file);
+    text.remove(QRegularExpression("\\s*<Prio2>[^<]*</Prio2>"));
+    const QRegularExpression tag("</?([A-Za-z0-9_]+)>");
+    QString upper;
+    qsizetype last = 0;
+    for (auto it = tag.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        upper += text.mid(last, m.capturedStart(1) - last) + m.captured(1).toUpper();
+        last = m.capturedEnd(1);
+    }
+    upper += text.mid(last);
+    WriteFile(file, upper);
+    FForm->SetDefaults();
+    FForm->DataItems().Items(FIndPrio2)->SetValue(0, 1);
+    EXPECT_TRUE(FForm->LoadConfiguration(file.toStdString()));
+    EXPECT_EQ(Text("EDName1"), QString::fromUtf8("Čep&'<"));
+    EXPECT_EQ(Text("EDTempFan").toStdString(), "33 °C");
+    EXPECT_EQ(W<QComboBox>("CoBPrio2")->currentIndex(), 1);
+
+    // Another document is refused and changes nothing.
+    WriteFile(file, "<?xml version=\"1.0\"?><trellion_settings><Power1>42</Power1></trellion_settings>");
+    FRequests.clear();
+    EXPECT_FALSE(FForm->LoadConfiguration(file.toStdString()));
+    ASSERT_EQ(FRequests.size(), 1u);
+    EXPECT_EQ(FRequests[0].Text, "Soubor neobsahuje platnou konfiguraci dat.");
+    EXPECT_EQ(FRequests[0].Icon, miStop);
+    EXPECT_EQ(Text("EDPower1").toStdString(), "500 W");
+}
+
+TEST_F(TGuiTest, SettingsKeepFoldersLanguageAndDriversBetweenRuns) {
+    Start();
+    QDir(FDir->path()).mkpath("opened");
+    QDir(FDir->path()).mkpath("saved");
+    const QString saved = FDir->filePath("saved/a.gvz");
+    const QString opened = FDir->filePath("opened/a.gvz");
+    FForm->SetFileDialogHook([&](bool ASave, const std::string&, const std::string&) {
+        return (ASave ? saved : opened).toStdString();
+    });
+    Click("BUSave");
+    QFile::copy(saved, opened);
+    Click("BULoad");
+    W<QComboBox>("CoBLanguage")->setCurrentIndex(1);
+    Click("BUClose");
+    EXPECT_EQ(FRequests.back().Text, "Ukončit Trellion?");
+    EXPECT_EQ(FRequests.back().Icon, miQuestion);
+    FForm.reset();
+
+    const QString settings = ReadFile(FDir->filePath("trellion.xml"));
+    EXPECT_TRUE(settings.contains("<open_folder>" + FDir->filePath("opened/") + "</open_folder>")) << settings.toStdString();
+    EXPECT_TRUE(settings.contains("<save_folder>" + FDir->filePath("saved/") + "</save_folder>"));
+    EXPECT_TRUE(settings.contains("<language>english</language>"));
+    EXPECT_TRUE(settings.contains(QString("<path>%1</path>").arg(FERROLINK_PATH)));
+    EXPECT_TRUE(settings.contains("<usb_ftdi_driver_configuration>"));
+
+    // The next run starts its dialogs there and keeps the language; leaving by the close box
+    // keeps the language read at start.
+    FreeComThreads();
+    Start();
+    std::string openFolder;
+    FForm->SetFileDialogHook([&](bool, const std::string&, const std::string& AFolder) {
+        openFolder = AFolder;
+        return std::string();
+    });
+    Click("BULoad");
+    EXPECT_EQ(openFolder, FDir->filePath("opened/").toStdString());
+    EXPECT_EQ(FForm->Language(), "english");
+    W<QComboBox>("CoBLanguage")->setCurrentIndex(2);
+    CloseForm();
+    EXPECT_TRUE(ReadFile(FDir->filePath("trellion.xml")).contains("<language>english</language>"));
+}
+
+TEST_F(TGuiTest, BrokenSettingsFileIsLoggedAndStartUpCompletes) {
+    WriteFile(FDir->filePath("trellion.xml"), "</trellion_settings><language>english</language>");
+    Start();
+    EXPECT_TRUE(FForm->Loaded());
+    ASSERT_EQ(FForm->LogForm().Lines().size(), 1);
+    EXPECT_TRUE(FForm->LogForm().Lines()[0].contains("[Chyba]"));
+    EXPECT_EQ(FForm->Language(), "");
+    EXPECT_TRUE(FRequests.empty());
+}
+
+TEST_F(TGuiTest, EnglishLanguageFileReplacesCaptionsAndMessages) {
+    const QString source = QString::fromLocal8Bit(qgetenv("TRELLION_BIN_DIR")) + "/english.xml";
+    ASSERT_TRUE(QFile::copy(source, FDir->filePath("english.xml"))) << source.toStdString();
+    TXml english;
+    english.LoadFromFile(source.toStdString());
+    const TXmlNode* root = english.Nodes().FindNode("trellion_language_set");
+    ASSERT_NE(root, nullptr);
+    auto key = [root](const char* AKey) {
+        const TXmlNode* node = root->Children().FindNode(AKey);
+        return node ? node->AsDisplayString() : std::string();
+    };
+
+    TMainFormSetup setup = Setup();
+    setup.PrimaryLanguage = 9; // an English system without settings
+    Start(setup);
+    EXPECT_EQ(FForm->Language(), "english");
+    EXPECT_EQ(W<QAbstractButton>("BUConnect")->text().toStdString(), key("connect"));
+    EXPECT_EQ(W<QLabel>("LBPowerL1")->text().toStdString(), key("power_l1"));
+    EXPECT_EQ(W<QComboBox>("CoBPrio3")->itemText(1).toStdString(), key("prio_1"));
+    EXPECT_EQ(W<QComboBox>("CoBLanguage")->currentIndex(), 1);
+    EXPECT_EQ(FForm->ExpertForm().windowTitle().toStdString(), key("exp_caption"));
+    Click("BUSetDefaults");
+    ASSERT_EQ(FRequests.size(), 1u);
+    EXPECT_EQ(FRequests[0].Text, key("query_setdefaults"));
+    EXPECT_EQ(MessageButtonText(mbYes), key("btn_yes"));
+    EXPECT_TRUE(WaitFor([&] { return W<QLabel>("PNConnText")->text().toStdString() == key("inf_disconnected"); }));
+}
+
+TEST_F(TGuiTest, LogWindowCollectsErrorsAndWarningsNewestFirst) {
+    Start();
+    TLogForm& log = FForm->LogForm();
+    FForm->ThreadError(lgInfo, "dropped");
+    FForm->ThreadError(lgWarning, "first");
+    EXPECT_FALSE(log.isVisible());
+    FForm->ThreadError(lgError, "second");
+    EXPECT_TRUE(log.isVisible());
+    const QStringList lines = log.Lines();
+    ASSERT_EQ(lines.size(), 2);
+    const QRegularExpression line("^\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d: \\[Chyba\\] second$");
+    EXPECT_TRUE(line.match(lines[0]).hasMatch()) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8("[Varování] first")));
+    EXPECT_EQ(W<QListWidget>("LBLog")->currentRow(), 0);
+
+    const QString file = FDir->filePath("a.log");
+    FForm->ThreadError(lgWarning, "Chyba č.");
+    EXPECT_TRUE(log.SaveToFile(file).isEmpty());
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_EQ(bytes.count("\r\n"), 3);
+    EXPECT_TRUE(bytes.contains("Chyba \xe8.\r\n")); // the code page's "č"
+    saved.close();
+    Click("BUClear");
+    EXPECT_TRUE(log.SaveToFile(file).isEmpty());
+    EXPECT_EQ(QFile(file).size(), 0);
+}
+
+TEST_F(TGuiTest, ProgressWindowStacksOneFramePerAction) {
+    TProgressForm progress;
+    progress.Start("a", true, 3, "A");
+    progress.Start("b", true, 10, "B");
+    EXPECT_EQ(progress.FrameCount(), 2);
+    EXPECT_TRUE(progress.isVisible());
+    const int twoHigh = progress.height();
+    for (int i = 0; i < 3; ++i)
+        progress.Advance("a", 0);
+    EXPECT_EQ(progress.Frame("a")->Bar()->value(), 3);
+    progress.Advance("b", 7);
+    EXPECT_EQ(progress.Frame("b")->Bar()->value(), 7);
+    progress.Stop("a");
+    EXPECT_EQ(progress.Frame("a"), nullptr);
+    EXPECT_EQ(progress.FrameCount(), 1);
+    EXPECT_LT(progress.height(), twoHigh);
+    EXPECT_TRUE(progress.isVisible());
+    progress.Stop("missing");
+    progress.Advance("missing", 1);
+    progress.Stop("b");
+    EXPECT_EQ(progress.FrameCount(), 0);
+    EXPECT_FALSE(progress.isVisible());
+}
