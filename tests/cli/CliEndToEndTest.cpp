@@ -2,6 +2,9 @@
 // script sees on standard output, standard error and in the exit code.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <regex>
 #include <string>
 
@@ -237,6 +240,25 @@ TEST(CliDevice, LanguageFileReplacesTheTexts) {
     EXPECT_TRUE(Contains(czech.Out, "connection: " + MsgInfConnected.Get()));
     EXPECT_FALSE(Contains(english.Out, MsgInfConnected.Get())) << english.Out;
     EXPECT_EQ(RunCli({"--simulate", "--lang", "nosuchlanguage", "info"}).Code, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CliDevice, CtrlCStopsAFirmwareDownloadBetweenBlocks) {
+    // With the real link timing the transfer takes seconds, so there is time to interrupt it.
+    TCliProcess run({"--simulate", "firmware", std::string(CLI_TEST_FIRMWARE_DIR) + "/firmware_nb17.kvz"}, "");
+    for (int i = 0; i < 1500 && !Contains(run.Err(), "Nahrávám aplikaci..."); ++i)
+        usleep(10000);
+    ASSERT_TRUE(Contains(run.Err(), "Nahrávám aplikaci...")) << run.Err();
+    run.Signal(SIGINT);
+    const TCliRun end = run.Wait();
+    EXPECT_EQ(end.Code, 1) << end.Err;
+    EXPECT_TRUE(Contains(end.Err, "interrupted")) << end.Err;
+    // The transfer bar stopped short of its last block, and no new firmware was reported.
+    EXPECT_FALSE(Contains(end.Err, "Nahrávám aplikaci... 32/32")) << end.Err;
+    EXPECT_EQ(end.Out, "");
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 #include "CliProcess.h"
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fcntl.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -67,5 +71,51 @@ TCliRun RunCli(const std::vector<std::string>& AArgs, const std::string& ASimOpt
     run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.Out = ReadText(folder + "out");
     run.Err = ReadText(folder + "err");
+    return run;
+}
+
+TCliProcess::TCliProcess(const std::vector<std::string>& AArgs, const std::string& ASimOptions)
+    : FFolder(FreshFolder("background")) {
+    std::vector<std::string> args{CliPath()};
+    args.insert(args.end(), AArgs.begin(), AArgs.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    setenv("TRELLION_SIM", ASimOptions.c_str(), 1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (FFolder + "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (FFolder + "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        FPid = pid;
+    posix_spawn_file_actions_destroy(&actions);
+    unsetenv("TRELLION_SIM");
+}
+
+TCliProcess::~TCliProcess() {
+    if (FPid > 0) {
+        ::kill(FPid, SIGKILL);
+        ::waitpid(FPid, nullptr, 0);
+    }
+}
+
+std::string TCliProcess::Err() const { return ReadText(FFolder + "err"); }
+
+void TCliProcess::Signal(int ASignal) {
+    if (FPid > 0)
+        ::kill(FPid, ASignal);
+}
+
+TCliRun TCliProcess::Wait() {
+    TCliRun run;
+    int status = 0;
+    if (FPid > 0 && ::waitpid(FPid, &status, 0) == FPid)
+        run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    FPid = -1;
+    run.Out = ReadText(FFolder + "out");
+    run.Err = ReadText(FFolder + "err");
     return run;
 }

@@ -19,6 +19,26 @@ std::string CliPath();
 TCliRun RunCli(const std::vector<std::string>& AArgs, const std::string& ASimOptions = "timing=off",
                const std::vector<std::string>& AExtraEnv = {});
 
+// A run in the background, for stopping it with a signal on the way.
+class TCliProcess {
+public:
+    TCliProcess(const std::vector<std::string>& AArgs, const std::string& ASimOptions);
+    // Sends SIGKILL to a process still running, so a failing test leaves nothing behind.
+    ~TCliProcess();
+    TCliProcess(const TCliProcess&) = delete;
+    TCliProcess& operator=(const TCliProcess&) = delete;
+
+    // What it has written to standard error so far.
+    std::string Err() const;
+    void Signal(int ASignal);
+    // Waits for the end and collects the run.
+    TCliRun Wait();
+
+private:
+    std::string FFolder;
+    int FPid = -1;
+};
+
 // A fresh empty folder for one test, ending with "/".
 std::string FreshFolder(const std::string& AName);
 
