@@ -5,6 +5,7 @@
 
 #include "Clock.h"
 #include "CodePage.h"
+#include "ReceiveBuffer.h"
 
 namespace {
 // Text of a fixed-size, possibly unterminated field of a device node.
@@ -156,10 +157,5 @@ bool TCom::DataReceive(const uint8_t*& AData, int32_t ACount) {
         if (FApi.Read(FHandle, FReadBuffer.data(), static_cast<uint32_t>(ACount), &read) == FT_OK && read > 0)
             FRecvBuf.insert(FRecvBuf.end(), FReadBuffer.begin(), FReadBuffer.begin() + std::min<size_t>(read, count));
     }
-    if (FRecvBuf.size() < count)
-        return false;
-    FRecvData.assign(FRecvBuf.begin(), FRecvBuf.begin() + static_cast<std::ptrdiff_t>(count));
-    FRecvBuf.erase(FRecvBuf.begin(), FRecvBuf.begin() + static_cast<std::ptrdiff_t>(count));
-    AData = FRecvData.data();
-    return true;
+    return DeliverReceived(FRecvBuf, FRecvData, count, AData);
 }

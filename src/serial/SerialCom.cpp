@@ -6,6 +6,7 @@
 #include "CodePage.h"
 #include "IntfDrv.h"
 #include "LowLatency.h"
+#include "ReceiveBuffer.h"
 
 namespace {
 // Time one byte costs on the line at ABaudRate, generously counted (start, 8 data, parity, 2 stop).
@@ -101,11 +102,5 @@ bool TSerialCom::DataReceive(const uint8_t*& AData, int32_t ACount) {
         if (read == 0 && wait == 0)
             break;
     }
-    // Fewer bytes than asked for are never delivered; those that came stay until the next send.
-    if (FRecvBuf.size() < count)
-        return false;
-    FRecvData.assign(FRecvBuf.begin(), FRecvBuf.begin() + static_cast<std::ptrdiff_t>(count));
-    FRecvBuf.erase(FRecvBuf.begin(), FRecvBuf.begin() + static_cast<std::ptrdiff_t>(count));
-    AData = FRecvData.data();
-    return true;
+    return DeliverReceived(FRecvBuf, FRecvData, count, AData);
 }
