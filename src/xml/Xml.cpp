@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "SafeFile.h"
 #include "Xml.h"
 #include "XmlText.h"
 
@@ -101,19 +102,10 @@ void TXml::LoadFromFile(const std::string& AFileName) {
 }
 
 void TXml::SaveToFile(const std::string& AFileName) const {
-    // Written beside the target and renamed over it, so a full disk or a crash while writing
-    // never leaves the settings or configuration half written.
-    const std::string temporary = AFileName + ".~tmp";
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << Bom << Text();
-    file.close();
-    std::error_code ec;
-    if (file)
-        std::filesystem::rename(temporary, AFileName, ec);
-    if (!file || ec) {
-        std::filesystem::remove(temporary, ec);
+    // Through a flushed temporary file renamed over the old one, so a full disk or a crash while
+    // writing never leaves the settings or configuration half written.
+    if (!ReplaceFileContent(AFileName, Bom + Text()).empty())
         throw EXmlFileError("Cannot create file \"" + AFileName + "\".");
-    }
 }
 
 std::string TXml::About() const { return "TXml v1.00"; }
