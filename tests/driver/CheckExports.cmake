@@ -1,0 +1,17 @@
+# Fails unless LIBRARY exports exactly the fifteen plug-in functions (defined dynamic symbols).
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cannot list the symbols of ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${out}")
+set(found)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^.* " "" name "${line}")
+  list(APPEND found ${name})
+endforeach()
+list(SORT found)
+set(expected Close Connect ConnectionID ConnectionStatus DataReceive DataSend Disconnect GetDescription
+    GetFlags GetID LocalizationLoad Open PropConfig PropLoad PropSave)
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "exports of ${LIBRARY}:\n  ${found}\nexpected:\n  ${expected}")
+endif()
