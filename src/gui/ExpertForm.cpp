@@ -132,6 +132,8 @@ TExpertForm::TExpertForm(QWidget* AParent) : QDialog(AParent) {
     fwLayout->setContentsMargins(0, 0, 0, 0);
     EDFWType = ReadOnly(Named<QLineEdit>(this, "EDFWType"));
     EDFWVersion = ReadOnly(Named<QLineEdit>(this, "EDFWVersion"));
+    EDFWType->setFixedWidth(40);
+    EDFWVersion->setFixedWidth(60);
     BUUpdate = Named<QPushButton>(this, "BUUpdate");
     BUUpdate->setText(QString::fromUtf8(Caption("BUUpdate")));
     fwLayout->addWidget(EDFWType);

@@ -329,6 +329,20 @@ TEST_F(TGuiTest, BrokenSettingsFileIsLoggedAndStartUpCompletes) {
     EXPECT_TRUE(FRequests.empty());
 }
 
+TEST_F(TGuiTest, UnwritableSettingsFileIsReportedAndTheProgramStillEnds) {
+    TMainFormSetup setup = Setup();
+    ASSERT_TRUE(QDir(FDir->path()).mkpath("taken"));
+    setup.SettingsFile = FDir->filePath("taken").toStdString(); // a folder, not a file
+    Start(setup);
+    ASSERT_TRUE(FForm->Loaded());
+    EXPECT_TRUE(FForm->close());
+    ASSERT_EQ(FRequests.size(), 2u);
+    EXPECT_EQ(FRequests[0].Text, "Ukončit Trellion?");
+    EXPECT_EQ(FRequests[1].Icon, miStop);
+    EXPECT_FALSE(FRequests[1].Text.empty());
+    EXPECT_FALSE(FForm->isVisible());
+}
+
 TEST_F(TGuiTest, EnglishLanguageFileReplacesCaptionsAndMessages) {
     const QString source = QString::fromLocal8Bit(qgetenv("TRELLION_BIN_DIR")) + "/english.xml";
     ASSERT_TRUE(QFile::copy(source, FDir->filePath("english.xml"))) << source.toStdString();
