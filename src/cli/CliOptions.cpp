@@ -166,7 +166,7 @@ Commands:
   watch [--count N]        print the live measurements every time they change: a refreshing
                            table on a terminal, one line per update otherwise, one JSON object
                            per line with --json (keys = item titles); N updates, then exit;
-                           without --count until Ctrl+C
+                           without --count until Ctrl+C (exit code 0)
   read -o FILE.gvz         read the whole configuration and save it as a configuration file
   diff FILE.gvz            read the regulator's configuration and list every parameter whose
                            shown value differs from the file, one per line:
@@ -187,7 +187,7 @@ diff and the read-back after a write leave them out.
 Exit codes:
   0  success
   1  communication or device failure (no answer, failed write or download, incompatible
-     device or firmware, interrupted by Ctrl+C)
+     device or firmware, interrupted by Ctrl+C except in watch)
   2  usage error or an invalid file
   3  the read-back after a write differs from what was written (every differing item listed)
 
