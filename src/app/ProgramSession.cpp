@@ -57,6 +57,10 @@ TProgramSession::TProgramSession(ISessionView& AView, const std::string& ADriver
 }
 
 TProgramSession::~TProgramSession() {
+    // Stopping the thread may still run its pending synchronised calls; they find no items.
+    FThread->SetOnCommand(nullptr);
+    FThread->SetOnError(nullptr);
+    FThread->SetOnProgress(nullptr);
     FItems.reset();
     // Detaching the thread from the project stops it and frees it in the registry.
     FProject.reset();
@@ -138,6 +142,8 @@ bool TProgramSession::UpdateFirmware(const std::string& AFileName) {
 }
 
 void TProgramSession::ThreadCommand(TComCommandCode ACommand, int32_t ARetCode) {
+    if (!FItems)
+        return;
     if (ACommand == ccConnect || ACommand == ccDownload)
         Read();
     FWrite->CommandCompleted(ACommand, ARetCode);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 
 #include "AppTexts.h"
 #include "ProgramInfo.h"
@@ -10,7 +10,10 @@ TEST(ProgramInfo, TitleAndCaption) {
     EXPECT_EQ(MakeVersionText("2.3.4.5"), "2.3.4.5");
     EXPECT_EQ(MakeVersionText(""), "(neznámá verze)");
     // The build's version in four parts.
-    EXPECT_TRUE(std::regex_match(VersionText(), std::regex(R"(\d+\.\d+\.\d+\.\d+)"))) << VersionText();
+    const std::string v = VersionText();
+    EXPECT_EQ(std::count(v.begin(), v.end(), '.'), 3) << v;
+    EXPECT_EQ(v.find_first_not_of("0123456789."), std::string::npos) << v;
+    EXPECT_EQ(MakeVersionText(v), v);
     EXPECT_EQ(ProgramTitle(), "Trellion Multilingual " + VersionText());
     EXPECT_EQ(MessageCaption(), "Trellion Multilingual");
     // Computed once: a language loaded later does not change it.
