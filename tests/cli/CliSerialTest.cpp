@@ -22,13 +22,15 @@ TEST(CliSerial, ReadFileWriteToSecondRegulatorThenDiffShowsNothing) {
     ASSERT_FALSE(first.Path().empty());
     ASSERT_FALSE(second.Path().empty());
     const std::string folder = FreshFolder("serial");
-    const std::string driver = std::string(CLI_TEST_BIN_DIR) + "/libserialdrv.so";
-    auto cli = [&](const std::string& APortFile, std::vector<std::string> AArgs) {
-        AArgs.insert(AArgs.begin(), {"--driver", driver, "--driver-settings", APortFile});
+    // The first regulator by the bundled driver's name and a port, the second by the plug-in's
+    // path and a settings document.
+    const std::vector<std::string> portA{"--driver", "serial", "--port", first.Path()};
+    const std::vector<std::string> portB{"--driver", std::string(CLI_TEST_BIN_DIR) + "/libserialdrv.so",
+                                         "--driver-settings", PortSettings(folder, "b.xml", second.Path())};
+    auto cli = [&](const std::vector<std::string>& APort, std::vector<std::string> AArgs) {
+        AArgs.insert(AArgs.begin(), APort.begin(), APort.end());
         return RunCli(AArgs, "");
     };
-    const std::string portA = PortSettings(folder, "a.xml", first.Path());
-    const std::string portB = PortSettings(folder, "b.xml", second.Path());
 
     const TCliRun read = cli(portA, {"read", "-o", folder + "a.gvz"});
     ASSERT_EQ(read.Code, 0) << read.Err;

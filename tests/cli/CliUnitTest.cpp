@@ -16,6 +16,7 @@ TEST(CliOptions, CommandLines) {
         {{"read", "-o", "a.gvz"}, true},
         {{"write", "a.gvz", "--yes", "--driver", "x.so", "--driver-settings", "s.xml", "--lang", "english"}, true},
         {{"test", "4", "off"}, true},
+        {{"--driver", "serial", "--port", "/dev/ttyUSB0", "info"}, true},
         {{}, false},
         {{"frobnicate"}, false},
         {{"read"}, false},                       // no -o
@@ -26,6 +27,7 @@ TEST(CliOptions, CommandLines) {
         {{"watch", "--count", "0"}, false},
         {{"watch", "--count", "x"}, false},
         {{"info", "--driver"}, false},           // option without its value
+        {{"info", "--port"}, false},
         {{"info", "--bogus"}, false},
         {{"--quiet", "--verbose", "info"}, false},
     };
