@@ -134,6 +134,9 @@ std::string LoadLanguage(std::string& ALanguage, const std::string& AProgramFold
         ALanguage = LanguageForSystem(APrimaryLanguage);
     if (ALanguage.empty())
         return {};
+    // The key names a file beside the program; one that leads elsewhere names no language file.
+    if (ALanguage.find_first_of("/\\:") != std::string::npos || ALanguage.find("..") != std::string::npos)
+        return {};
     const std::string fileName = JoinPath(AProgramFolder, ALanguage + ".xml");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(std::filesystem::u8path(fileName), ec))

@@ -19,8 +19,8 @@ std::string LanguageForSystem(int APrimaryLanguage);
 // Picks the language when ALanguage is empty, then loads its file from AProgramFolder if there
 // is one and applies it to the message texts, to ATarget and to the first driver of ADrivers
 // (may be null). ATarget's language selection is set at the end whenever a file was found.
-// A file that breaks the XML rules applies nothing and its error text is returned for the log;
-// the result is empty otherwise.
+// A language key that is not a plain name (a path) finds no file. A file that breaks the XML
+// rules applies nothing and its error text is returned for the log; the result is empty otherwise.
 std::string LoadLanguage(std::string& ALanguage, const std::string& AProgramFolder, int APrimaryLanguage,
                          ILanguageTarget& ATarget, TPluginList* ADrivers);
 

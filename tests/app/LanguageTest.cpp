@@ -146,6 +146,12 @@ TEST_F(LanguageFiles, BrokenOrMissingFilesDoNotStopStartUp) {
     EXPECT_EQ(target.Caption(lfMain, "ACConnect"), "");
     EXPECT_EQ(target.Language(), "czech") << "no file: the combo is not touched";
 
+    std::filesystem::create_directories(FDir / "sub");
+    WriteLanguage("sub/custom", "<query_exit>Elsewhere?</query_exit>");
+    lang = "sub/custom";
+    EXPECT_EQ(LoadLanguage(lang, FDir.string(), 5, target, nullptr), "");
+    EXPECT_EQ(MsgQueryExit.Get(), MsgQueryExit.Default()) << "a key is a name, not a path";
+
     std::ofstream(FDir / "english.xml") << "<other_root><query_exit>Quit?</query_exit></other_root>\r\n";
     lang = "english";
     EXPECT_EQ(LoadLanguage(lang, FDir.string(), 5, target, nullptr), "");
