@@ -31,19 +31,19 @@ std::string TSerialCom::PortToOpen() const {
 }
 
 void TSerialCom::UpdateConnectionID() {
-    const std::string port = ConnectionStatus() ? FCurrPort : FSettings.Port;
+    // Without a chosen port, the one the last attempt found names the device best.
+    const std::string port = ConnectionStatus() || FSettings.Port.empty() ? FCurrPort : FSettings.Port;
     FID = Utf8ToUtf16(port.empty() ? std::string("serial port (first found)") : port);
 }
 
 bool TSerialCom::Connect() {
     if (ConnectionStatus())
         return false;
-    const std::string port = PortToOpen();
-    std::unique_ptr<TSerialLine> line = OpenSerialLine(port);
+    FCurrPort = PortToOpen();
+    std::unique_ptr<TSerialLine> line = OpenSerialLine(FCurrPort);
     if (line && line->Configure(FSettings)) {
-        RequestLowLatency(line->FileDescriptor(), port);
+        RequestLowLatency(line->FileDescriptor(), FCurrPort);
         FLine = std::move(line);
-        FCurrPort = port;
         FCurrCheckEcho = FSettings.CheckEcho;
         FCurrReadTimeout = FSettings.ReadTimeout;
         FCurrInterbyteTimeout = FSettings.InterbyteTimeout;
