@@ -1,5 +1,5 @@
-// The main window's lifecycle, connection, polling tick, thread events and the configuration
-// write.
+// The main window's lifecycle, actions and their enable rules, the polling tick, the connection
+// indicator and what the session reports.
 #include "MainForm.h"
 
 #include <QAction>
@@ -20,22 +20,20 @@
 #include "DlgProtoLumen.h"
 #include "DynLib.h"
 #include "ExpertForm.h"
+#include "Folders.h"
 #include "FormatSettings.h"
 #include "GuiText.h"
 #include "LedPictures.h"
 #include "LogForm.h"
 #include "MessageBox.h"
-#include "Priorities.h"
+#include "ProgramSettings.h"
 #include "ProgramInfo.h"
 #include "ProgressForm.h"
 #include "ProtoLumen.h"
-#include "Project.h"
 #include "VariableMap.h"
+#include "WidgetLanguageTarget.h"
 
 namespace {
-// Everything the window asks of the regulator's firmware.
-constexpr const char* ExpectedFirmwareCode = "GVNORM";
-constexpr int MaxCollectionSize = 64;
 constexpr int TickMs = 50;
 // Shown after the program title in the caption.
 constexpr const char* MakerNotice = "Kestrova regulation tools";
@@ -85,9 +83,8 @@ TMainForm::TMainForm(TMainFormSetup ASetup)
 
 TMainForm::~TMainForm() {
     FTIMain->stop();
-    FDataItems.reset();
-    // Detaching the thread stops and frees it.
-    FProject.reset();
+    // Stops and frees the thread.
+    FSession.reset();
     SetProtoLumenEditor(nullptr);
 }
 
@@ -100,30 +97,12 @@ void TMainForm::FormCreate() {
     ConnectEditing();
     resize(970, 750);
 
-    TComThreads& registry = ComThreads();
-    registry.Drivers().AddByPath(FSetup.DriverPath.empty() ? LibFileName("ferrolink") : FSetup.DriverPath);
-    FThread = registry.AddThread("", "", "", "");
-    FThread->SetOnCommand([this](TComThread* s, TComCommandCode c, int32_t r) { ThreadCommand(s, c, r); });
-    FThread->SetOnError([this](TKLogType c, const std::string& t) { ThreadError(c, t); });
-    FThread->SetOnProgress(
-        [this](const std::string& id, TProgressEventType c, int v, const std::string& t) { ThreadProgress(id, c, v, t); });
-    FThread->SetOptions({});
-    FThread->SetExpectedFirmwareCode(ExpectedFirmwareCode);
-    FThread->SetMaxCollectionSize(MaxCollectionSize);
-    FRCIndex = FThread->ReadCollectionAdd(cmRead);
-    FWCIndex = FThread->WriteCollectionAdd(cmWrite);
-    FWriteSequence = std::make_unique<TWriteSequence>(*this, static_cast<uint32_t>(FWCIndex));
-
-    FProject = std::make_unique<TProject>(nullptr);
-    FProject->SetComThread(FThread);
-    FDataItems = std::make_unique<TDataItemList>();
-    FDataItems->SetProject(FProject.get());
-    FDataItems->SetReadCollectionID(FThread->ReadCollectionID(FRCIndex));
-    FDataItems->SetWriteCollectionID(FThread->WriteCollectionID(FWCIndex));
-    BuildVariableMap(*FDataItems);
-    for (int i = 0; i < FDataItems->Count(); ++i)
-        FDataItems->Items(i)->SetForceUpdate(true);
-    FDataItems->OnItemUpdate = [this](TDataItemList*, int AIndex, bool, bool, bool) { ItemUpdate(AIndex); };
+    FSession = std::make_unique<TProgramSession>(
+        *this, FSetup.DriverPath.empty() ? TProgramSession::DefaultDriverPath() : FSetup.DriverPath);
+    // The serial-port driver beside the program comes second; a driver named by the caller
+    // stands alone.
+    if (FSetup.DriverPath.empty())
+        ComThreads().Drivers().AddByPath(LibFileName("serialdrv"));
 
     FTIMain = new QTimer(this);
     FTIMain->setObjectName("TIMain");
@@ -134,22 +113,41 @@ void TMainForm::FormCreate() {
     ShowConnectionState();
 }
 
+const TSettingsPaths& TMainForm::Paths() {
+    if (FSetup.SettingsFile.empty())
+        return SettingsPaths();
+    FOwnPaths.SettingsFile = FSetup.SettingsFile;
+    FOwnPaths.DataFolder = FSetup.DataFolder.empty() ? FolderOf(FSetup.SettingsFile) : FSetup.DataFolder;
+    return FOwnPaths;
+}
+
 void TMainForm::StartUp() {
     if (!FStartUp)
         return;
     FStartUp = false;
-    LoadProgramSettings();
-    LoadLanguage();
-    SetDefaults();
-    if (ComThreads().Drivers().Count() == 0) {
-        ErrorDlg(this, FormatMsg(MsgErrDriver.Get(), FDriverPath));
+    TWidgetLanguageTarget target(*this, *FExpertForm, *FLogForm);
+    std::string folder = FSetup.ProgramFolder.empty() ? ProgramFolder() : FSetup.ProgramFolder;
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+        folder += PathDelim();
+    const int primary = FSetup.PrimaryLanguage >= 0 ? FSetup.PrimaryLanguage : SystemPrimaryLanguage();
+    const TStartUpState state = FSession->StartUp(target, folder, primary, Paths());
+    FLanguage = state.Language;
+    FOpenFolder = state.Settings.OpenFolder;
+    FSaveFolder = state.Settings.SaveFolder;
+    FillDriverSelector();
+    // A broken settings or language file is reported once; start-up goes on with what it gave.
+    for (const std::string& error : state.Errors)
+        FLogForm->AddMessage(lgError, error);
+    if (TDataItem* sync = Item(FIndTimeSync))
+        ShowTimeSync(*sync);
+    if (state.DriverMissing) {
+        ErrorDlg(this, state.DriverMessage);
         close();
         if (OnTerminate)
             OnTerminate();
         return;
     }
-    if (!FSetup.Args.empty() && QFileInfo::exists(QStr(FSetup.Args.front())) &&
-        QFileInfo(QStr(FSetup.Args.front())).isFile())
+    if (!FSetup.Args.empty() && QFileInfo(QStr(FSetup.Args.front())).isFile())
         LoadConfiguration(FSetup.Args.front());
     show();
     FLoaded = true;
@@ -165,51 +163,48 @@ void TMainForm::Idle() {
 // ---- Actions and their enable rules ----
 
 void TMainForm::UpdateActions() {
-    const TComConnectionStatus status = FThread ? FThread->ConnectionStatus() : csDisconnected;
-    const bool connected = status == csConnected;
-    const bool disconnected = status == csDisconnected;
-    FACConnect->setEnabled(disconnected);
-    FACDisconnect->setEnabled(!disconnected);
-    FACConfig->setEnabled(disconnected);
-    FACRead->setEnabled(connected && FRWEnabled);
-    FACWrite->setEnabled(connected && !Writing() && FRWEnabled && FWEnabled);
+    FACConnect->setEnabled(FSession->CanConnect());
+    FACDisconnect->setEnabled(FSession->CanDisconnect());
+    FACConfig->setEnabled(FSession->CanConnect());
+    FCoBDriver->setEnabled(FSession->CanConnect());
+    FACRead->setEnabled(FSession->CanRead());
+    FACWrite->setEnabled(FSession->CanWrite());
     for (const TOutputColumn& c : FOutputs)
-        c.ACTest->setEnabled(connected && FRWEnabled && FWEnabled);
-    FACFWUpdate->setEnabled(connected);
+        c.ACTest->setEnabled(FSession->CanTest());
+    FACFWUpdate->setEnabled(FSession->ConnectionStatus() == csConnected);
     FACOpen->setEnabled(true);
     FACSave->setEnabled(true);
 }
 
-void TMainForm::ACConnectExecute() {
-    FRWEnabled = true;
-    FWEnabled = false;
-    FThread->SetCommand(ccConnect, 1, 0);
-}
+void TMainForm::ACConnectExecute() { FSession->Connect(); }
 
-void TMainForm::ACDisconnectExecute() { FThread->SetCommand(ccDisconnect, 1, 0); }
+void TMainForm::ACDisconnectExecute() { FSession->Disconnect(); }
 
-void TMainForm::ACReadExecute() { FDataItems->TriggerRead(true); }
+void TMainForm::ACReadExecute() { FSession->Read(); }
 
 void TMainForm::ACConfigExecute() {
     TPluginList& drivers = ComThreads().Drivers();
     if (drivers.Count() == 0)
         return;
-    if (drivers.Item(0)->PropConfig(0, static_cast<uint32_t>(winId())))
-        FThread->SetCommand(ccReopen, 1, 0);
+    const int current = drivers.ItemIndex() >= 0 ? drivers.ItemIndex() : 0;
+    if (drivers.Item(current)->PropConfig(0, static_cast<uint32_t>(winId())))
+        FSession->Reopen();
 }
+
+void TMainForm::FillDriverSelector() {
+    const TPluginList& drivers = ComThreads().Drivers();
+    FCoBDriver->clear();
+    for (int i = 0; i < drivers.Count(); ++i)
+        FCoBDriver->addItem(QString::fromStdString(drivers.Item(i)->Description()));
+    FCoBDriver->setCurrentIndex(drivers.ItemIndex());
+}
+
+void TMainForm::CoBDriverChange(int AIndex) { SelectDriver(ComThreads().Drivers(), AIndex, FSession->Thread()); }
 
 // ---- The polling tick ----
 
 void TMainForm::TIMainTimer() {
-    if (FThread) {
-        const int count = FThread->ReadCollectionItemCount(FRCIndex);
-        for (int i = 0; i < count; ++i) {
-            TComCollectionItem block;
-            FThread->ReadCollectionGet(FRCIndex, i, block);
-            if (block.DataCount > 0)
-                FDataItems->Distribute(block);
-        }
-    }
+    FSession->Poll();
     ShowConnectionState();
     UpdateActions();
     if (FLoaded)
@@ -220,7 +215,7 @@ void TMainForm::ShowConnectionState() {
     auto* text = Ctl<QLabel>("PNConnText");
     auto* run = Ctl<QLabel>("PNConnRun");
     const QColor buttonFace = palette().color(QPalette::Button);
-    if (!FThread) {
+    if (!FSession) {
         text->setText("Thread not assigned.");
         SetBackground(text, buttonFace);
         SetBackground(run, buttonFace);
@@ -228,7 +223,7 @@ void TMainForm::ShowConnectionState() {
         run->clear();
         return;
     }
-    const TComConnectionStatus status = FThread->ConnectionStatus();
+    const TComConnectionStatus status = FSession->ConnectionStatus();
     const TConnState* state = nullptr;
     for (const TConnState& s : ConnStates)
         if (s.Status == status)
@@ -241,7 +236,7 @@ void TMainForm::ShowConnectionState() {
         run->clear();
         return;
     }
-    const uint32_t turns = FThread->ConnRun();
+    const uint32_t turns = FSession->Thread().ConnRun();
     if (turns != FOldConnRun) {
         FOldConnRun = turns;
         run->setText(QString(QChar(SpinnerChars[FConnRun % 4])));
@@ -249,103 +244,49 @@ void TMainForm::ShowConnectionState() {
     }
 }
 
-// ---- Thread events ----
+// ---- What the session reports ----
 
-void TMainForm::ThreadCommand(TComThread*, TComCommandCode ACommand, int32_t ARetCode) {
-    if (ACommand == ccConnect || ACommand == ccDownload) {
-        ACReadExecute();
-        return;
-    }
-    FWriteSequence->CommandCompleted(ACommand, ARetCode);
+void TMainForm::ShowMessage(TMessageKind AKind, const std::string& AText) {
     UpdateActions();
+    if (AKind == mkError)
+        ErrorDlg(this, AText);
+    else
+        MessageDlg(this, AText, miInformation, mbOK);
 }
 
-void TMainForm::ThreadError(TKLogType ACode, const std::string& AErrorText) {
-    if (ACode == lgInfo)
-        return;
-    FLogForm->AddMessage(ACode, AErrorText);
-}
-
-void TMainForm::ThreadProgress(const std::string& AID, TProgressEventType ACode, int AValue,
-                               const std::string& AText) {
-    switch (ACode) {
-    case peStart: FProgressForm->Start(AID, true, AValue, AText); break;
-    case peAdvance: FProgressForm->Advance(AID, AValue); break;
-    case peStop: FProgressForm->Stop(AID); break;
-    }
-}
-
-void TMainForm::CheckFirmwareType(char AType, char ASubType) {
-    if (AType == '\0' || AType == '-' || AType == 'N' || AType == 'n') {
-        if (ASubType == '\0' || ASubType == 'B') {
-            FRWEnabled = true;
-            FWEnabled = true;
-        } else if (FRWEnabled) {
-            FRWEnabled = false;
-            ErrorDlg(this, MsgErrIncompatibleFirmware.Get());
-        }
-    } else {
-        FThread->SetCommand(ccDisconnect, 1, 0);
-        ErrorDlg(this, MsgErrIncompatibleDevice.Get());
-    }
-    UpdateActions();
-}
-
-// ---- Writing, defaults, output tests ----
-
-bool TMainForm::CheckPriorities() const {
-    std::array<TOutputPriority, OutputCount> outputs;
-    for (int i = 0; i < OutputCount; ++i)
-        outputs[static_cast<size_t>(i)] = {FOutputs[static_cast<size_t>(i)].CoBPrio->currentIndex(),
-                                           FOutputs[static_cast<size_t>(i)].CoBPhase->currentIndex()};
-    return ::CheckPriorities(outputs, Ctl<QComboBox>("CoBRegSetup")->currentIndex() == 1);
-}
-
-void TMainForm::FormToItems() {
-    ::FormToItems(FormFields(), *FDataItems, LocalTimeOfDay(), DefaultFormatSettings().TimeSeparator);
-}
-
-void TMainForm::ACWriteExecute() {
-    if (Writing())
-        return;
-    if (!CheckPriorities()) {
-        ErrorDlg(this, MsgErrPriorities.Get());
-        return;
-    }
-    FormToItems();
-    FWriteSequence->Start();
-    UpdateActions();
-}
-
-bool TMainForm::QueueCommand(TComCommandCode ACommand, const TComVarData& AVarData, uint32_t AAddress,
-                             const TDynBytes& AData) {
-    return FThread->SetCommand(ACommand, AVarData, AAddress, AData);
-}
-
-void TMainForm::FillWriteCollection() { FDataItems->TriggerWrite(false); }
+void TMainForm::LogMessage(TKLogType ACode, const std::string& AText) { FLogForm->AddMessage(ACode, AText); }
 
 void TMainForm::ProgressStart(const std::string& AID, int ASteps, const std::string& AText) {
     FProgressForm->Start(AID, true, ASteps, AText);
 }
 
-void TMainForm::ProgressAdvance(const std::string& AID) { FProgressForm->Advance(AID, 0); }
+void TMainForm::ProgressAdvance(const std::string& AID, int APosition) { FProgressForm->Advance(AID, APosition); }
 
 void TMainForm::ProgressStop(const std::string& AID) { FProgressForm->Stop(AID); }
 
 void TMainForm::Pause(int AMilliseconds) { QThread::msleep(static_cast<unsigned long>(AMilliseconds)); }
 
-void TMainForm::WriteFinished(bool ASuccess, const std::string& AMessage) {
+void TMainForm::CommandCompleted(TComCommandCode ACommand, int32_t ARetCode) {
     UpdateActions();
-    if (!ASuccess) {
-        ErrorDlg(this, AMessage);
-        return;
-    }
-    MessageDlg(this, AMessage, miInformation, mbOK);
-    ACReadExecute();
+    if (OnCommand)
+        OnCommand(ACommand, ARetCode);
+}
+
+// ---- Writing, defaults, output tests ----
+
+bool TMainForm::CheckPriorities() const { return ::CheckPriorities(FormFields()); }
+
+void TMainForm::FormToItems() {
+    ::FormToItems(FormFields(), DataItems(), LocalTimeOfDay(), DefaultFormatSettings().TimeSeparator);
+}
+
+void TMainForm::ACWriteExecute() {
+    FSession->Write(FormFields(), LocalTimeOfDay(), DefaultFormatSettings().TimeSeparator);
+    UpdateActions();
 }
 
 void TMainForm::SetDefaults() {
-    ::SetDefaults(*FDataItems);
+    ::SetDefaults(DataItems());
     if (TDataItem* sync = Item(FIndTimeSync))
         ShowTimeSync(*sync);
 }
@@ -359,15 +300,11 @@ void TMainForm::BUTestClick(int AOutput) {
     if (FUpdating)
         return;
     TOutputColumn& c = FOutputs.at(static_cast<size_t>(AOutput - 1));
-    TDataItem* test = Item(OutputItemIndex(okTest, AOutput));
-    if (!test)
-        return;
-    test->WriteValue(0, c.BUTest->isChecked() ? 0 : 1);
-    test->SetForceUpdate(true);
+    FSession->TestOutput(AOutput, c.BUTest->isChecked());
     c.BUTest->setChecked(!c.BUTest->isChecked());
 }
 
-TDataItem* TMainForm::Item(int AIndex) const { return FDataItems ? FDataItems->Items(AIndex) : nullptr; }
+TDataItem* TMainForm::Item(int AIndex) const { return FSession ? FSession->Items().Items(AIndex) : nullptr; }
 
 // ---- Leaving ----
 

@@ -1,8 +1,8 @@
 #pragma once
-// TMainForm: the program's main window. It owns the communication thread (through the project),
-// the regulator variable map and the program's other windows; it queues commands, fetches the
-// polled data every 50 ms, shows item values, applies the editing rules, runs the configuration
-// write, files, settings, language and the firmware update.
+// TMainForm: the program's main window over the program session (thread, items, write sequence,
+// firmware gate — shared with the command-line front end). It owns the session and the program's
+// other windows, polls every 50 ms, shows item values, applies the editing rules and runs the
+// file dialogs, settings, language and the firmware update.
 //
 // Threads: everything runs on the user-interface thread; the communication thread's events
 // arrive here as synchronised calls.
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "ComTypes.h"
+#include "ProgramSession.h"
 #include "Types.h"
-#include "WriteSequence.h"
 
 class QAction;
 class QCheckBox;
@@ -72,7 +72,7 @@ struct TOutputColumn {
     QAction* ACTest = nullptr;
 };
 
-class TMainForm : public QMainWindow, public IWriteSequenceHost {
+class TMainForm : public QMainWindow, public ISessionView {
 public:
     explicit TMainForm(TMainFormSetup ASetup = {});
     ~TMainForm() override;
@@ -103,10 +103,17 @@ public:
     void BUCloseClick();
     void UpdateFirmware();
 
-    // The thread's events.
-    void ThreadCommand(TComThread* ASender, TComCommandCode ACommand, int32_t ARetCode);
-    void ThreadError(TKLogType ACode, const std::string& AErrorText);
-    void ThreadProgress(const std::string& AID, TProgressEventType ACode, int AValue, const std::string& AText);
+    // What the session reports (ISessionView).
+    void ShowMessage(TMessageKind AKind, const std::string& AText) override;
+    void LogMessage(TKLogType ACode, const std::string& AText) override;
+    void ProgressStart(const std::string& AID, int ASteps, const std::string& AText) override;
+    void ProgressAdvance(const std::string& AID, int APosition) override;
+    void ProgressStop(const std::string& AID) override;
+    void ItemUpdated(int AIndex) override { ItemUpdate(AIndex); }
+    void CommandCompleted(TComCommandCode ACommand, int32_t ARetCode) override;
+    void Pause(int AMilliseconds) override;
+    // Observes every completed command after the window reacted to it.
+    std::function<void(TComCommandCode ACommand, int32_t ARetCode)> OnCommand;
 
     // The 50 ms tick: fetch polled data, show the connection, re-evaluate the enable rules.
     void TIMainTimer();
@@ -114,17 +121,18 @@ public:
     void SetDefaults();
     bool CheckPriorities() const;
     void FormToItems();
+    TConfigFields FormFields() const;
     bool LoadConfiguration(const std::string& AFileName);
     void SaveConfiguration(const std::string& AFileName);
 
     const std::string& Language() const { return FLanguage; }
     void SetLanguage(const std::string& AValue) { FLanguage = AValue; }
-    bool RWEnabled() const { return FRWEnabled; }
-    bool WEnabled() const { return FWEnabled; }
-    bool Writing() const { return FWriteSequence && FWriteSequence->Writing(); }
+    bool RWEnabled() const { return FSession->Gate().ReadEnabled(); }
+    bool WEnabled() const { return FSession->Gate().WriteEnabled(); }
+    bool Writing() const { return FSession->Writing(); }
 
-    TComThread* Thread() const { return FThread; }
-    TDataItemList& DataItems() const { return *FDataItems; }
+    TComThread* Thread() const { return &FSession->Thread(); }
+    TDataItemList& DataItems() const { return FSession->Items(); }
     TLogForm& LogForm() const { return *FLogForm; }
     TExpertForm& ExpertForm() const { return *FExpertForm; }
     TProgressForm& ProgressForm() const { return *FProgressForm; }
@@ -137,6 +145,10 @@ private:
     void FormCreate();
     void BuildControls();
     QWidget* BuildConnection();
+    // The driver selector lists the loaded drivers by description and shows the current one.
+    void FillDriverSelector();
+    // The chosen driver becomes the registry's current one and the thread's driver.
+    void CoBDriverChange(int AIndex);
     QWidget* BuildInputs();
     QWidget* BuildErrors();
     QWidget* BuildMeasurements();
@@ -160,7 +172,6 @@ private:
     void ShowEnergyLimit(int AOutput, TDataItem& AItem);
     void ShowFirmware(bool AType, TDataItem& AItem);
     void ShowLed(QLabel* AImage, bool AOn);
-    void CheckFirmwareType(char AType, char ASubType);
 
     // Editing rules.
     void EDPowerExit(int AOutput);
@@ -177,22 +188,10 @@ private:
 
     // A control of this window by name; none when it has no such control of that kind.
     template <typename T> T* Ctl(const std::string& AName) const;
-    TConfigFields FormFields() const;
     TDataItem* Item(int AIndex) const;
-    void LoadProgramSettings();
+    const TSettingsPaths& Paths();
     void SaveProgramSettings();
-    void LoadLanguage();
     std::string FileDialog(bool ASave, const std::string& AFilter, const std::string& AExt);
-
-    // IWriteSequenceHost
-    bool QueueCommand(TComCommandCode ACommand, const TComVarData& AVarData, uint32_t AAddress,
-                      const TDynBytes& AData) override;
-    void FillWriteCollection() override;
-    void ProgressStart(const std::string& AID, int ASteps, const std::string& AText) override;
-    void ProgressAdvance(const std::string& AID) override;
-    void ProgressStop(const std::string& AID) override;
-    void Pause(int AMilliseconds) override;
-    void WriteFinished(bool ASuccess, const std::string& AMessage) override;
 
     TMainFormSetup FSetup;
     bool FStartUp = true;
@@ -200,14 +199,8 @@ private:
     bool FUpdating = false;
     QPixmap FImLEDOff;
     QPixmap FImLEDOn;
-    int FRCIndex = -1;
-    int FWCIndex = -1;
-    std::unique_ptr<TProject> FProject;
-    std::unique_ptr<TDataItemList> FDataItems;
-    std::string FDriverPath;
-    TComThread* FThread = nullptr;
-    bool FRWEnabled = true;
-    bool FWEnabled = false;
+    std::unique_ptr<TProgramSession> FSession;
+    TSettingsPaths FOwnPaths; // the settings paths a test gave
     uint32_t FOldConnRun = 0;
     int32_t FConnRun = 0;
     std::string FFWType = "  ";
@@ -215,7 +208,6 @@ private:
     std::string FLanguage;
     const std::string FPowerUnit = "W";
     const std::string FEnergyUnit = "Wh";
-    std::unique_ptr<TWriteSequence> FWriteSequence; // made once the write collection exists
 
     // Dialog folders: where the dialogs start, and the folders of the files chosen in this run.
     std::string FOpenFolder;
@@ -235,6 +227,7 @@ private:
     QAction* FACConnect = nullptr;
     QAction* FACDisconnect = nullptr;
     QAction* FACConfig = nullptr;
+    QComboBox* FCoBDriver = nullptr;
     QAction* FACRead = nullptr;
     QAction* FACWrite = nullptr;
     QAction* FACOpen = nullptr;

@@ -136,8 +136,8 @@ void TMainForm::ShowFirmware(bool AType, TDataItem& AItem) {
     }
     auto* mainVersion = Ctl<QLineEdit>("EDFWVersion");
     if (AType) {
+        // The session has run the compatibility gate on these characters already.
         FExpertForm->EDFWType->setText(FwChar(FFWType[0]));
-        CheckFirmwareType(FFWType[0], FFWType[1]);
     } else {
         FExpertForm->EDFWVersion->setText(FwChar(FFWVersion[0]) + "." + FwChar(FFWVersion[1]));
     }

@@ -8,12 +8,10 @@
 #include "ConfigFile.h"
 #include "Folders.h"
 #include "GuiText.h"
-#include "Language.h"
 #include "LogForm.h"
 #include "MainForm.h"
 #include "MessageBox.h"
 #include "ProgramSettings.h"
-#include "WidgetLanguageTarget.h"
 #include "ExpertForm.h"
 
 namespace {
@@ -75,7 +73,7 @@ void TMainForm::ACSaveExecute() {
 }
 
 bool TMainForm::LoadConfiguration(const std::string& AFileName) {
-    const TConfigLoad result = ::LoadConfiguration(*FDataItems, AFileName);
+    const TConfigLoad result = ::LoadConfiguration(DataItems(), AFileName);
     if (result.Result == clLoaded)
         MessageDlg(this, result.Message, miInformation, mbOK);
     else
@@ -85,7 +83,7 @@ bool TMainForm::LoadConfiguration(const std::string& AFileName) {
 
 void TMainForm::SaveConfiguration(const std::string& AFileName) {
     FormToItems();
-    const TConfigSave result = ::SaveConfiguration(*FDataItems, AFileName);
+    const TConfigSave result = ::SaveConfiguration(DataItems(), AFileName);
     if (result.Saved)
         MessageDlg(this, result.Message, miInformation, mbOK);
     else
@@ -96,50 +94,12 @@ void TMainForm::UpdateFirmware() {
     const std::string name = FileDialog(false, MsgFltApplication.Get(), "kvz");
     if (name.empty())
         return;
-    FRWEnabled = true;
-    FThread->SetCommand(ccDownload, name, 0);
-}
-
-namespace {
-const TSettingsPaths& Paths(const TMainFormSetup& ASetup, TSettingsPaths& AOwn) {
-    if (ASetup.SettingsFile.empty())
-        return SettingsPaths();
-    AOwn.SettingsFile = ASetup.SettingsFile;
-    AOwn.DataFolder = ASetup.DataFolder.empty() ? Str(QFileInfo(QStr(ASetup.SettingsFile)).absolutePath()) + "/"
-                                                : ASetup.DataFolder;
-    return AOwn;
-}
-} // namespace
-
-void TMainForm::LoadProgramSettings() {
-    TSettingsPaths own;
-    const TSettingsPaths& paths = Paths(FSetup, own);
-    TProgramSettings settings;
-    const std::string error = ::LoadSettings(paths.SettingsFile, paths.DataFolder, settings, ComThreads().Drivers());
-    // A broken settings file is reported once; start-up goes on with what it gave.
-    if (!error.empty())
-        FLogForm->AddMessage(lgError, error);
-    FOpenFolder = settings.OpenFolder;
-    FSaveFolder = settings.SaveFolder;
-    FLanguage = settings.Language;
-    FDriverPath = settings.DriverPath;
+    FSession->UpdateFirmware(name);
 }
 
 void TMainForm::SaveProgramSettings() {
-    TSettingsPaths own;
-    const TSettingsPaths& paths = Paths(FSetup, own);
-    const std::string error = ::SaveSettings(paths.SettingsFile, paths.DataFolder, FChosenOpenFolder,
-                                             FChosenSaveFolder, FLanguage, ComThreads().Drivers());
+    const std::string error = FSession->SaveSettings(FChosenOpenFolder, FChosenSaveFolder, FLanguage, Paths());
     // The program still ends; the user learns that the settings were not kept.
     if (!error.empty())
         ErrorDlg(this, error);
-}
-
-void TMainForm::LoadLanguage() {
-    TWidgetLanguageTarget target(*this, *FExpertForm, *FLogForm);
-    const std::string folder = FSetup.ProgramFolder.empty() ? ProgramFolder() : FSetup.ProgramFolder;
-    const int primary = FSetup.PrimaryLanguage >= 0 ? FSetup.PrimaryLanguage : SystemPrimaryLanguage();
-    const std::string error = ::LoadLanguage(FLanguage, WithSlash(folder), primary, target, &ComThreads().Drivers());
-    if (!error.empty())
-        FLogForm->AddMessage(lgError, error);
 }

@@ -183,6 +183,8 @@ QWidget* TMainForm::BuildConnection() {
     text->setAutoFillBackground(true);
     text->setFrameShape(QFrame::Panel);
     text->setMinimumWidth(160);
+    FCoBDriver = Named<QComboBox>(this, "CoBDriver");
+    QObject::connect(FCoBDriver, &QComboBox::activated, this, [this](int AIndex) { CoBDriverChange(AIndex); });
     auto* config = Named<QPushButton>(this, "BUConfig");
     BindButton(config, FACConfig);
     auto* log = Named<QPushButton>(this, "BuLog");
@@ -193,9 +195,10 @@ QWidget* TMainForm::BuildConnection() {
     grid->addWidget(disconnect, 0, 2);
     grid->addWidget(run, 1, 0);
     grid->addWidget(text, 1, 1, 1, 2);
-    grid->addWidget(config, 2, 0, 1, 3);
-    grid->addWidget(log, 3, 0, 1, 2);
-    grid->addWidget(expert, 3, 2);
+    grid->addWidget(FCoBDriver, 2, 0, 1, 3);
+    grid->addWidget(config, 3, 0, 1, 3);
+    grid->addWidget(log, 4, 0, 1, 2);
+    grid->addWidget(expert, 4, 2);
     return Group(this, "PNConnection", "", grid);
 }
 

@@ -17,7 +17,7 @@
 #include "ProgramInfo.h"
 #include "ProgramSettings.h"
 #include "Project.h"
-#include "Simulate.h"
+#include "SimulatorLoader.h"
 #include "Synchronize.h"
 
 namespace {

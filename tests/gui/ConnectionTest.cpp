@@ -137,13 +137,13 @@ TEST_F(TGuiTest, FailingCollectionWriteEndsTheSequenceAfterTheSecondStep) {
     Start();
     Connect();
     std::vector<TComCommandCode> completed;
-    // Once the write is open, the regulator's line fails.
-    FForm->Thread()->SetOnCommand([&](TComThread* ASender, TComCommandCode ACommand, int32_t ARetCode) {
+    // Once the write is open, the regulator's line fails (the thread waits while the completion
+    // is handled, so the collection write is the first to meet the failure).
+    FForm->OnCommand = [&](TComCommandCode ACommand, int32_t) {
         completed.push_back(ACommand);
         if (ACommand == ccWrite)
             SimFtdi_FailCall("FT_Write", ftIOError);
-        FForm->ThreadCommand(ASender, ACommand, ARetCode);
-    });
+    };
     Click("BUWrite");
     ASSERT_TRUE(WaitFor([&] { return !FRequests.empty(); }));
     EXPECT_EQ(FRequests.front().Text, "Zápis konfigurace se nezdařil.");
@@ -180,16 +180,10 @@ TEST_F(TGuiTest, FirmwareUpdateShowsProgressAndTheNewVersion) {
         filter = AFilter;
         return std::string(SIM_FIRMWARE_DIR "/firmware_nb17.kvz");
     });
-    int mostFrames = 0;
-    FForm->Thread()->SetOnProgress([&](const std::string& AID, TProgressEventType ACode, int AValue,
-                                       const std::string& AText) {
-        FForm->ThreadProgress(AID, ACode, AValue, AText);
-        mostFrames = std::max(mostFrames, FForm->ProgressForm().FrameCount());
-    });
     Click("BUUpdate");
     EXPECT_EQ(filter, "Soubory aplikace (*.kvz)|*.kvz");
+    EXPECT_TRUE(WaitFor([&] { return FForm->ProgressForm().FrameCount() > 0 && FForm->ProgressForm().isVisible(); }));
     ASSERT_TRUE(WaitFor([&] { return Text("EDFWVersion") == "N 1.7"; }, 60000));
-    EXPECT_GE(mostFrames, 1);
     EXPECT_TRUE(WaitFor([&] { return FForm->ProgressForm().FrameCount() == 0 && !FForm->ProgressForm().isVisible(); }));
     // Nothing went wrong, so the log stays empty and closed.
     EXPECT_TRUE(FForm->LogForm().Lines().isEmpty());

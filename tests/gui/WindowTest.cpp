@@ -374,10 +374,9 @@ TEST_F(TGuiTest, EnglishLanguageFileReplacesCaptionsAndMessages) {
 TEST_F(TGuiTest, LogWindowCollectsErrorsAndWarningsNewestFirst) {
     Start();
     TLogForm& log = FForm->LogForm();
-    FForm->ThreadError(lgInfo, "dropped");
-    FForm->ThreadError(lgWarning, "first");
+    FForm->LogMessage(lgWarning, "first");
     EXPECT_FALSE(log.isVisible());
-    FForm->ThreadError(lgError, "second");
+    FForm->LogMessage(lgError, "second");
     EXPECT_TRUE(log.isVisible());
     const QStringList lines = log.Lines();
     ASSERT_EQ(lines.size(), 2);
@@ -387,7 +386,7 @@ TEST_F(TGuiTest, LogWindowCollectsErrorsAndWarningsNewestFirst) {
     EXPECT_EQ(W<QListWidget>("LBLog")->currentRow(), 0);
 
     const QString file = FDir->filePath("a.log");
-    FForm->ThreadError(lgWarning, "Chyba č.");
+    FForm->LogMessage(lgWarning, "Chyba č.");
     EXPECT_TRUE(log.SaveToFile(file).isEmpty());
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
