@@ -13,6 +13,7 @@
 #include "ComThreads.h"
 #include "ConfigDefaults.h"
 #include "DisplayRules.h"
+#include "DynLib.h"
 #include "Folders.h"
 #include "Language.h"
 #include "SimulatorLoader.h"
@@ -80,6 +81,10 @@ bool TCliRunner::Open(int& AExit) {
         }
     }
     const std::string driver = DriverLibraryPath(FOptions.DriverPath, ProgramFolder());
+    // Held until the process ends: a driver's dialog toolkit loads libraries that keep data for
+    // the life of the process, and unloading them at the registry's end would only orphan it
+    // (leak checkers report it) just before the program exits anyway.
+    LoadLib(driver);
     SetWakeMainThread([this] { Wake(); });
     FSession = std::make_unique<TProgramSession>(static_cast<ISessionView&>(*this), driver);
     TPluginList& drivers = ComThreads().Drivers();
