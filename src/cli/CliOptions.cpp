@@ -171,7 +171,8 @@ Commands:
   diff FILE.gvz            read the regulator's configuration and list every parameter whose
                            shown value differs from the file, one per line:
                              TITLE: REGULATOR-VALUE -> FILE-VALUE
-                           (compared as the texts the program shows; nothing printed when equal)
+                           (compared as the texts the program shows; nothing printed when equal;
+                           with --json one object {"TITLE":{"regulator":..,"file":..}, ...})
   write FILE.gvz [--yes]   load the file, check the output priorities, list the differences,
                            ask (unless --yes or no terminal), run the write sequence, read the
                            configuration back and verify every parameter written
