@@ -245,8 +245,12 @@ bool TComProtoLumen::SendControl(uint8_t ACode) {
 
 bool TComProtoLumen::ReceiveReplyCode(uint8_t ARequestCode) {
     const uint8_t* reply = nullptr;
-    if (!MsgReceive(reply, 1, false))
+    if (!MsgReceive(reply, 1, false)) {
+        // A reply that comes after the receive gave up would otherwise arrive after the next
+        // request's purge and be taken for that request's answer (another address's data).
+        ErrorPause();
         return false;
+    }
     if (reply[0] != uint8_t(ARequestCode - ReplyOffset)) {
         DoError(lgWarning, MsgProtoBadResponse.Get());
         ErrorPause();

@@ -45,7 +45,7 @@ TEST_F(ProtoLumenTest, BadReadRepliesAreReportedAndPausedOnWhereDue) {
         {"wrong reply code", wrongCode, false, BadResponse, true},
         {"check mismatch", badCheck, false, ReadFailed, true},
         {"data part too short", shortReply, false, ReadFailed, true},
-        {"silence", {}, false, ReadFailed, false},
+        {"silence", {}, false, ReadFailed, true}, // a late reply must not answer the next request
         {"send fails", good, true, WriteFailed, false},
     };
     for (const TCase& c : cases) {
