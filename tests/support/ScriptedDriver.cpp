@@ -85,7 +85,8 @@ int32_t TScriptedDriver::Respond(void* AUser, uint32_t AHandle, const uint8_t* A
     auto* self = static_cast<TScriptedDriver*>(AUser);
     TDynBytes reply = self->FResponder(AHandle, TDynBytes(AFrame, AFrame + ACount));
     int32_t count = std::min<int32_t>(int32_t(reply.size()), ACapacity);
-    std::memcpy(AReply, reply.data(), size_t(count));
+    if (count > 0) // an empty reply has no data pointer to copy from
+        std::memcpy(AReply, reply.data(), size_t(count));
     return count;
 }
 
