@@ -1,8 +1,10 @@
 # Entry points. `make test` and `make run` are the contract with a new user.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+SOAK_SECONDS ?= 600
 
-.PHONY: all bootstrap build test run asan tsan release bench clean
+.PHONY: all bootstrap build test run asan tsan fuzz soak release bench clean
 
 all: build
 
@@ -28,6 +30,16 @@ tsan: bootstrap
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS) -L kernel
+
+# Each fuzz target for FUZZ_SECONDS; fails on any crash, leak or sanitizer report.
+fuzz: bootstrap
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run-fuzzers build/fuzz
+
+# The whole stack against the simulator with faults on, for SOAK_SECONDS.
+soak: build
+	build/default/bin/trellion-soak --seconds $(SOAK_SECONDS) --folder build/default/soak
 
 release: bootstrap
 	cmake --preset release >/dev/null
