@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 
 #include "AppTexts.h"
@@ -25,6 +24,17 @@ std::string Replace(std::string AText, const std::string& AFrom, const std::stri
     const size_t at = AText.find(AFrom);
     if (at != std::string::npos)
         AText.replace(at, AFrom.size(), ATo);
+    return AText;
+}
+
+// AText without the line holding the element ATitle.
+std::string WithoutElement(std::string AText, const std::string& ATitle) {
+    const size_t start = AText.find("<" + ATitle + ">");
+    if (start == std::string::npos)
+        return AText;
+    const size_t lineStart = AText.rfind('\n', start) + 1;
+    const size_t lineEnd = AText.find('\n', start);
+    AText.erase(lineStart, lineEnd == std::string::npos ? std::string::npos : lineEnd + 1 - lineStart);
     return AText;
 }
 
@@ -87,7 +97,7 @@ TEST_F(CliConfigTest, DiffComparesShownTextsAndSkipsMissingElements) {
     // 36.2 °C is shown as 36 °C, like the regulator's 36.0; Power2 is not in the file at all.
     const std::string file = FFolder + "partial.gvz";
     std::string text = Replace(ReadText(FRead), "<TempFan>36</TempFan>", "<TEMPFAN>36,2</TEMPFAN>");
-    text = std::regex_replace(text, std::regex("  <Power2>[^<]*</Power2>\r\n"), "");
+    text = WithoutElement(text, "Power2");
     text = Replace(text, "<Power3>1000<", "<Power3>999<");
     WriteText(file, text);
     const TCliRun diff = RunCli({"--simulate", "diff", file});
@@ -159,9 +169,9 @@ TEST(CliFiles, DefaultsEqualWhatTheWindowSaves) {
     FormToItems(ItemsToFields(list), list, LocalTimeOfDay());
     ASSERT_TRUE(SaveConfiguration(list, folder + "app.gvz").Saved);
     // The clock item holds the moment of saving.
-    const std::regex clock("<TimeSet>[0-9]+</TimeSet>");
-    const std::string cli = std::regex_replace(ReadText(folder + "cli.gvz"), clock, "");
-    const std::string app = std::regex_replace(ReadText(folder + "app.gvz"), clock, "");
+    const std::string cli = WithoutElement(ReadText(folder + "cli.gvz"), "TimeSet");
+    const std::string app = WithoutElement(ReadText(folder + "app.gvz"), "TimeSet");
+    EXPECT_NE(cli.size(), ReadText(folder + "cli.gvz").size());
     EXPECT_EQ(cli, app);
     EXPECT_TRUE(Contains(cli, "<CalOfs1>-100</CalOfs1>"));
 }
@@ -200,9 +210,9 @@ TEST(CliDevice, IncompatibleFirmwareVersionRefusesReadingAndTests) {
 TEST(CliDevice, InfoAndOutputTest) {
     const TCliRun info = RunCli({"--simulate", "--json", "info"});
     EXPECT_EQ(info.Code, 0) << info.Err;
-    EXPECT_TRUE(std::regex_match(info.Out, std::regex("\\{\"firmware_type\":\"NB\",\"firmware_version\":\"N 1\\.6\","
-                                                      "\"connection\":\"[^\"]+\",\"device\":\"[^\"]*SIMREG1[^\"]*\","
-                                                      "\"time\":\"11:00:0[0-9]\"\\}\n")))
+    EXPECT_TRUE(Contains(info.Out, "{\"firmware_type\":\"NB\",\"firmware_version\":\"N 1.6\",\"connection\":\""))
+        << info.Out;
+    EXPECT_TRUE(Contains(info.Out, "\"device\":\"FTDI USB1 (Gravon regulator (simulated), SN:SIMREG1)\",\"time\":\"11:00:0"))
         << info.Out;
 
     const TCliRun test = RunCli({"--simulate", "test", "3", "on"});
@@ -216,7 +226,8 @@ TEST(CliDevice, WatchPrintsCountedJsonLines) {
     const auto lines = Lines(watch.Out);
     ASSERT_EQ(lines.size(), 3u) << watch.Out;
     for (const std::string& line : lines) {
-        EXPECT_TRUE(std::regex_search(line, std::regex("^\\{\"PowerL1\":\"-?[0-9]+ W\",\"PowerL2\":"))) << line;
+        EXPECT_EQ(line.rfind("{\"PowerL1\":\"", 0), 0u) << line;
+        EXPECT_TRUE(Contains(line, " W\",\"PowerL2\":\"")) << line;
         EXPECT_TRUE(Contains(line, "\"Time\":\"11:")) << line;
         EXPECT_EQ(line.back(), '}');
     }
