@@ -17,23 +17,11 @@
 #include "FieldRules.h"
 #include "FormatSettings.h"
 #include "GuiText.h"
-#include "LanguageKeys.h"
+#include "BuiltInTexts.h"
 #include "LanguageTarget.h"
 
 namespace {
-const char* Caption(const char* AName) {
-    const char* text = DefaultCaption(lfExpert, AName);
-    return text ? text : "";
-}
-
-QStringList DefaultItems(const char* ACombo) {
-    QStringList items;
-    for (const TComboDefault& c : ComboDefaults())
-        if (c.Form == lfExpert && std::string(c.Name) == ACombo)
-            for (const char* item : c.Items)
-                items << QString::fromUtf8(item);
-    return items;
-}
+QString Caption(const char* AName) { return BuiltInCaption(lfExpert, AName); }
 
 // A group with a heading label (named for the language file) and a grid of rows.
 struct TPanel {
@@ -41,8 +29,8 @@ struct TPanel {
     int Row = 0;
 };
 
-TPanel AddPanel(QWidget* AParent, QVBoxLayout* AInto, const char* AHeadingName, const char* AHeading) {
-    auto* heading = new QLabel(QString::fromUtf8(AHeading), AParent);
+TPanel AddPanel(QWidget* AParent, QVBoxLayout* AInto, const char* AHeadingName, const QString& AHeading) {
+    auto* heading = new QLabel(AHeading, AParent);
     heading->setObjectName(AHeadingName);
     QFont bold = heading->font();
     bold.setBold(true);
@@ -55,15 +43,11 @@ TPanel AddPanel(QWidget* AParent, QVBoxLayout* AInto, const char* AHeadingName, 
     return TPanel{grid, 0};
 }
 
-template <typename T> T* Named(QWidget* AParent, const char* AName) {
-    auto* w = new T(AParent);
-    w->setObjectName(AName);
-    return w;
-}
+template <typename T> T* Named(QWidget* AParent, const char* AName) { return NamedWidget<T>(AParent, AName); }
 
 void AddRow(QWidget* AParent, TPanel& APanel, const char* ALabel, QWidget* AField) {
     if (ALabel) {
-        auto* label = new QLabel(QString::fromUtf8(Caption(ALabel)), AParent);
+        auto* label = new QLabel(Caption(ALabel), AParent);
         label->setObjectName(ALabel);
         APanel.Grid->addWidget(label, APanel.Row, 0);
         APanel.Grid->addWidget(AField, APanel.Row, 1);
@@ -135,7 +119,7 @@ TExpertForm::TExpertForm(QWidget* AParent) : QDialog(AParent) {
     EDFWType->setFixedWidth(40);
     EDFWVersion->setFixedWidth(60);
     BUUpdate = Named<QPushButton>(this, "BUUpdate");
-    BUUpdate->setText(QString::fromUtf8(Caption("BUUpdate")));
+    BUUpdate->setText(Caption("BUUpdate"));
     fwLayout->addWidget(EDFWType);
     fwLayout->addWidget(EDFWVersion);
     fwLayout->addWidget(BUUpdate);
@@ -144,7 +128,7 @@ TExpertForm::TExpertForm(QWidget* AParent) : QDialog(AParent) {
     TPanel program = AddPanel(this, layout, "LBProgramSettings", Caption("LBProgramSettings"));
     CoBLanguage = Named<QComboBox>(this, "CoBLanguage");
     AddRow(this, program, "LBLanguage", CoBLanguage);
-    auto* note = new QLabel(QString::fromUtf8(Caption("LBLangNote")), this);
+    auto* note = new QLabel(Caption("LBLangNote"), this);
     note->setObjectName("LBLangNote");
     AddRow(this, program, nullptr, note);
 
@@ -156,9 +140,9 @@ TExpertForm::TExpertForm(QWidget* AParent) : QDialog(AParent) {
     layout->addLayout(bottom);
 
     for (QCheckBox* box : {CBStandbyCooling, CBRelaySwitchover, CBReset, CBTimeSync})
-        box->setText(QString::fromUtf8(Caption(box->objectName().toUtf8().constData())));
+        box->setText(Caption(box->objectName().toUtf8().constData()));
     for (QComboBox* combo : {CoBFANMode, CoBTDResetType, CoBIRSPrioCount, CoBInvertedOutput, CoBLanguage}) {
-        combo->addItems(DefaultItems(combo->objectName().toUtf8().constData()));
+        combo->addItems(BuiltInItems(lfExpert, combo->objectName().toStdString()));
         combo->setCurrentIndex(0);
     }
 

@@ -10,33 +10,17 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "LanguageKeys.h"
+#include "BuiltInTexts.h"
 #include "MainForm.h"
 
 namespace {
-const char* Caption(const std::string& AName) {
-    const char* text = DefaultCaption(lfMain, AName);
-    return text ? text : "";
-}
+QString Caption(const std::string& AName) { return BuiltInCaption(lfMain, AName); }
 
-QStringList DefaultItems(const std::string& ACombo) {
-    QStringList items;
-    for (const TComboDefault& c : ComboDefaults())
-        if (c.Form == lfMain && c.Name == ACombo)
-            for (const char* item : c.Items)
-                items << QString::fromUtf8(item);
-    return items;
-}
-
-template <typename T> T* Named(QWidget* AParent, const std::string& AName) {
-    auto* w = new T(AParent);
-    w->setObjectName(QString::fromStdString(AName));
-    return w;
-}
+template <typename T> T* Named(QWidget* AParent, const std::string& AName) { return NamedWidget<T>(AParent, AName); }
 
 QLabel* Label(QWidget* AParent, const std::string& AName, const char* AText = nullptr) {
     auto* label = Named<QLabel>(AParent, AName);
-    label->setText(QString::fromUtf8(AText ? AText : Caption(AName)));
+    label->setText(AText ? QString::fromUtf8(AText) : Caption(AName));
     return label;
 }
 
@@ -50,7 +34,7 @@ QLabel* Heading(QWidget* AParent, const std::string& AName) {
 
 QComboBox* Combo(QWidget* AParent, const std::string& AName) {
     auto* combo = Named<QComboBox>(AParent, AName);
-    combo->addItems(DefaultItems(AName));
+    combo->addItems(BuiltInItems(lfMain, AName));
     combo->setCurrentIndex(0);
     return combo;
 }
@@ -121,7 +105,7 @@ QWidget* Cell(QWidget* AParent, TCellKind AKind, const std::string& AName, const
     case ckLabel: return Label(AParent, AName, AText);
     case ckCheck: {
         auto* box = Named<QCheckBox>(AParent, AName);
-        box->setText(QString::fromUtf8(AText ? AText : Caption(AName)));
+        box->setText(AText ? QString::fromUtf8(AText) : Caption(AName));
         return box;
     }
     case ckCombo: {
@@ -146,7 +130,7 @@ QWidget* Cell(QWidget* AParent, TCellKind AKind, const std::string& AName, const
 } // namespace
 
 QAction* TMainForm::AddAction(const char* AName, const QKeySequence& AShortcut, std::function<void()> AExecute) {
-    auto* action = new QAction(QString::fromUtf8(Caption(AName)), this);
+    auto* action = new QAction(Caption(AName), this);
     action->setObjectName(AName);
     if (!AShortcut.isEmpty())
         action->setShortcut(AShortcut);
@@ -188,9 +172,9 @@ QWidget* TMainForm::BuildConnection() {
     auto* config = Named<QPushButton>(this, "BUConfig");
     BindButton(config, FACConfig);
     auto* log = Named<QPushButton>(this, "BuLog");
-    log->setText(QString::fromUtf8(Caption("BuLog")));
+    log->setText(Caption("BuLog"));
     auto* expert = Named<QPushButton>(this, "BUExpert");
-    expert->setText(QString::fromUtf8(Caption("BUExpert")));
+    expert->setText(Caption("BUExpert"));
     grid->addWidget(connect, 0, 0, 1, 2);
     grid->addWidget(disconnect, 0, 2);
     grid->addWidget(run, 1, 0);
@@ -299,13 +283,13 @@ QWidget* TMainForm::BuildBottomRow() {
     BindButton(load, FACOpen);
     BindButton(save, FACSave);
     auto* defaults = Named<QPushButton>(row, "BUSetDefaults");
-    defaults->setText(QString::fromUtf8(Caption("BUSetDefaults")));
+    defaults->setText(Caption("BUSetDefaults"));
     auto* read = Named<QPushButton>(row, "BURead");
     auto* write = Named<QPushButton>(row, "BUWrite");
     BindButton(read, FACRead);
     BindButton(write, FACWrite);
     auto* close = Named<QPushButton>(row, "BUClose");
-    close->setText(QString::fromUtf8(Caption("BUClose")));
+    close->setText(Caption("BUClose"));
     for (QWidget* w : {load, save, defaults})
         layout->addWidget(w);
     layout->addStretch();
