@@ -9,11 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
 #include "ComDriver.h"
+#include "support/ModalDialog.h"
 
 namespace {
 
@@ -35,21 +35,7 @@ protected:
 
     // Runs PropConfig on AHandle; AAct gets the modal dialog and must close it.
     bool RunDialog(uint32_t AHandle, const std::function<void(QDialog&)>& AAct) {
-        QTimer timer;
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            timer.stop();
-            AAct(*dialog);
-            if (dialog->isVisible()) {
-                ADD_FAILURE() << "the dialog stayed open";
-                dialog->reject();
-            }
-        });
-        timer.start();
-        return FDriver->PropConfig(AHandle, 0);
+        return RunModalDialog<bool>([&] { return FDriver->PropConfig(AHandle, 0); }, AAct);
     }
 
     template <class T>
