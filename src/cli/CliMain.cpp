@@ -1,6 +1,7 @@
 // trellion-cli: the configuration program's functions without a window, for installers and scripts.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CliCommands.h"
@@ -30,19 +31,15 @@ int RunCommand(const TCliOptions& AOptions) {
     // Files are checked with the language in force, before the regulator is touched.
     if (const int fileCode = CheckCommandFiles(AOptions); fileCode != ceOk)
         return fileCode;
-    if (AOptions.Command == "info")
-        return RunInfo(runner, AOptions);
-    if (AOptions.Command == "watch")
-        return RunWatch(runner, AOptions);
-    if (AOptions.Command == "read")
-        return RunRead(runner, AOptions);
-    if (AOptions.Command == "diff")
-        return RunDiff(runner, AOptions);
-    if (AOptions.Command == "write")
-        return RunWrite(runner, AOptions);
-    if (AOptions.Command == "test")
-        return RunTest(runner, AOptions);
-    return RunFirmware(runner, AOptions);
+    using TCommand = int (*)(TCliRunner&, const TCliOptions&);
+    static const std::pair<const char*, TCommand> Commands[] = {
+        {"info", RunInfo}, {"watch", RunWatch}, {"read", RunRead},         {"diff", RunDiff},
+        {"write", RunWrite}, {"test", RunTest},  {"firmware", RunFirmware},
+    };
+    for (const auto& [name, run] : Commands)
+        if (AOptions.Command == name)
+            return run(runner, AOptions);
+    return ceUsage;
 }
 
 } // namespace
