@@ -99,6 +99,7 @@ const TColumnRow ColumnRows[] = {
 constexpr int TriacCount = 2;
 // Four columns side by side must fit the window's width.
 constexpr int FieldWidth = 80;
+constexpr int ComboWidth = 92; // the longest entries ("plynulá reg.") stay readable
 
 QWidget* Cell(QWidget* AParent, TCellKind AKind, const std::string& AName, const char* AText) {
     switch (AKind) {
@@ -110,7 +111,7 @@ QWidget* Cell(QWidget* AParent, TCellKind AKind, const std::string& AName, const
     }
     case ckCombo: {
         QComboBox* combo = Combo(AParent, AName);
-        combo->setFixedWidth(FieldWidth);
+        combo->setFixedWidth(ComboWidth);
         return combo;
     }
     case ckEdit: {
