@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QTimer>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -195,6 +198,26 @@ TEST_F(TGuiTest, PrioritiesAreCheckedPerPhaseBeforeWriting) {
     EXPECT_EQ(FRequests[0].Icon, miStop);
     EXPECT_FALSE(FForm->Writing());
     EXPECT_EQ(FForm->Thread()->CommandCount(), queued);
+}
+
+TEST_F(TGuiTest, CancelledDriverConfigurationQueuesNothing) {
+    Start();
+    std::vector<TComCommandCode> completed;
+    FForm->OnCommand = [&](TComCommandCode ACommand, int32_t) { completed.push_back(ACommand); };
+    bool dialogShown = false;
+    // The driver's own dialog is modal; cancel it as a user would.
+    QTimer::singleShot(50, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
+    Click("BUConfig");
+    EXPECT_TRUE(dialogShown);
+    // Commands run in order: once a later one has completed, a reopen would have, too.
+    FForm->ACDisconnectExecute();
+    ASSERT_TRUE(WaitFor([&] { return !completed.empty() && completed.back() == ccDisconnect; }));
+    EXPECT_EQ(std::count(completed.begin(), completed.end(), ccReopen), 0);
 }
 
 TEST_F(TGuiTest, DefaultsAreRestoredAfterTheQuestion) {
