@@ -45,5 +45,14 @@ release: bootstrap
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
+# The performance table: micro benchmarks, then the link and program figures against their
+# targets (also written to build/release/bench.json). Installs its own extra packages.
+bench: bootstrap
+	@bash scripts/bootstrap-bench
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target trellion_micro_bench trellion_link_bench
+	build/release/bin/trellion_micro_bench --benchmark_min_time=0.2
+	build/release/bin/trellion_link_bench --json build/release/bench.json
+
 clean:
 	rm -rf build
