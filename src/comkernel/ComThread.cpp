@@ -1,6 +1,7 @@
 #include "ComThread.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "Clock.h"
@@ -54,9 +55,14 @@ void TComThread::Execute() {
         FAbortCommand = false;
         FCommandRetCode = 0;
         const TComCommand command = GetCommand();
+        const double turnStart = MonotonicMs();
         Dispatch(command);
         RefreshState();
-        Pause(FThreadSlowDown.load());
+        // The slow-down is the shortest turn: a turn that waited on the link that long already
+        // goes on at once, an idle or instant one still waits.
+        const double rest = FThreadSlowDown.load() - (MonotonicMs() - turnStart);
+        if (rest > 0)
+            Pause(static_cast<int>(std::ceil(rest)));
         if (command.Command != ccNone)
             RaiseCommand(command.Command, FCommandRetCode);
         ++FConnRun;

@@ -89,8 +89,9 @@ bool TCom::Connect() {
         result = result && FApi.SetFlowControl && FApi.SetFlowControl(FHandle, 0, 0, 0) == FT_OK;
         result = result && FApi.SetTimeouts && FApi.SetTimeouts(FHandle, 1, 0) == FT_OK;
         if (result) {
-            // The chip's default 16 ms latency timer would delay every reply; not essential.
-            if (FApi.SetLatencyTimer)
+            // The chip's default 16 ms latency timer would delay every reply; 1 ms, or 2 ms on
+            // chips that refuse 1. Not essential.
+            if (FApi.SetLatencyTimer && FApi.SetLatencyTimer(FHandle, 1) != FT_OK)
                 FApi.SetLatencyTimer(FHandle, 2);
             FCurrCheckEcho = FSettings.CheckEcho;
             FCurrReadTimeout = FSettings.ReadTimeout;
@@ -148,13 +149,18 @@ bool TCom::DataReceive(const uint8_t*& AData, int32_t ACount) {
     const uint32_t budget = static_cast<uint32_t>(std::clamp<int64_t>(wanted, 0, INT32_MAX));
     // The test uses the tick of the previous pass, so a pass that starts after the budget ran out
     // still reads once more.
+    // The rest of a reply often came with the packet of its first bytes: read at once, and
+    // sleep only after a pass that found nothing.
+    bool idle = false;
     while (FRecvBuf.size() < count && last - start <= budget) {
         last = TickCount();
-        SleepMs(1);
+        if (idle)
+            SleepMs(1);
         if (FApi.SetTimeouts)
             FApi.SetTimeouts(FHandle, 1, 0);
         uint32_t read = 0;
-        if (FApi.Read(FHandle, FReadBuffer.data(), static_cast<uint32_t>(ACount), &read) == FT_OK && read > 0)
+        idle = !(FApi.Read(FHandle, FReadBuffer.data(), static_cast<uint32_t>(ACount), &read) == FT_OK && read > 0);
+        if (!idle)
             FRecvBuf.insert(FRecvBuf.end(), FReadBuffer.begin(), FReadBuffer.begin() + std::min<size_t>(read, count));
     }
     return DeliverReceived(FRecvBuf, FRecvData, count, AData);

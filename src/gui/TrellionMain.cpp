@@ -64,7 +64,8 @@ void WatchShow(TMainForm& AForm) {
         if (!shot.isEmpty())
             QTimer::singleShot(1500, &AForm, [&AForm, shot] { AForm.grab().save(QString::fromLocal8Bit(shot)); });
     });
-    poll->start(100);
+    // Often enough that a script timing the start-up sees the window within a few ms.
+    poll->start(5);
 }
 } // namespace
 
@@ -108,6 +109,12 @@ int main(int argc, char* argv[]) {
         form.SetDefaults();
         WatchShow(form);
         QTimer::singleShot(0, &form, [&form] { form.StartUp(); });
+        // Lets a script measure the program while it polls: connect as soon as start-up is done.
+        if (qEnvironmentVariableIsSet("TRELLION_CONNECT_AT_START"))
+            QTimer::singleShot(0, &form, [&form] {
+                if (form.Loaded())
+                    form.ACConnectExecute();
+            });
         const int code = app.exec();
         if (result == 0)
             result = code;

@@ -59,7 +59,7 @@ TEST_F(FerrolinkTest, ConnectRunsTheConfigurationStepsInOrder) {
                                                "FT_SetFlowControl", "FT_SetTimeouts", "FT_SetLatencyTimer"}));
     EXPECT_EQ(CallsNamed("FT_SetFlowControl")[0].Args, (std::vector<int64_t>{0, 0, 0, 0}));
     EXPECT_EQ(CallsNamed("FT_SetTimeouts")[0].Args, (std::vector<int64_t>{0, 1, 0}));
-    EXPECT_EQ(device->LatencyTimer(), 2);
+    EXPECT_EQ(device->LatencyTimer(), 1);
     EXPECT_TRUE(FDriver->ConnectionStatus(handle));
 }
 
