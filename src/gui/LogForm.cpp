@@ -1,6 +1,5 @@
 #include "LogForm.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -10,6 +9,7 @@
 
 #include "CodePage.h"
 #include "MessageBox.h"
+#include "SafeFile.h"
 
 std::string LogTypeLabel(TKLogType AType) {
     switch (AType) {
@@ -77,15 +77,11 @@ QStringList TLogForm::Lines() const {
 }
 
 QString TLogForm::SaveToFile(const QString& AFileName) const {
-    QFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return file.errorString();
     std::string text;
     for (const QString& line : Lines())
         text += Utf8ToAnsi(line.toStdString()) + "\r\n";
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
-        return file.errorString();
-    return {};
+    // Replaced whole through a flushed temporary file, so a failed save keeps the old log.
+    return QString::fromStdString(ReplaceFileContent(AFileName.toStdString(), text));
 }
 
 void TLogForm::Clear() { FLBLog->clear(); }
