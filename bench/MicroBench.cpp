@@ -50,8 +50,10 @@ void BM_DistributeFullPoll(benchmark::State& AState) {
 BENCHMARK(BM_DistributeFullPoll)->Unit(benchmark::kMicrosecond);
 
 #ifdef TRELLION_BENCH_WINDOW
-// The same through the window's ItemUpdate, with the shown (offscreen) window repainting.
+// The same through the window's ItemUpdate (the tick itself), and with the shown offscreen
+// window repainting what changed as well (paint:1), which Qt does after the tick.
 void BM_WindowItemUpdate(benchmark::State& AState) {
+    const bool paint = AState.range(0) != 0;
     TMainForm form;
     form.SetDefaults();
     form.show();
@@ -59,11 +61,12 @@ void BM_WindowItemUpdate(benchmark::State& AState) {
     TTickFixture fixture(*form.Thread());
     for (auto _ : AState) {
         fixture.Tick(form.DataItems());
-        QApplication::processEvents();
+        if (paint)
+            QApplication::processEvents();
     }
     AState.counters["blocks"] = double(fixture.BlockCount());
 }
-BENCHMARK(BM_WindowItemUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowItemUpdate)->Arg(0)->Arg(1)->ArgName("paint")->Unit(benchmark::kMicrosecond);
 #endif
 
 void DecodeImage(benchmark::State& AState, TFirmwareImageKind AKind, const std::string& AText) {

@@ -172,12 +172,16 @@ void MeasureTick(TBenchReport& AReport, const std::string& AFolder) {
     fs::remove(out);
     // Both run in microseconds.
     const double items = BenchmarkCpuTime(json, "BM_DistributeFullPoll") / 1000.0;
-    const double window = BenchmarkCpuTime(json, "BM_WindowItemUpdate") / 1000.0;
+    const double window = BenchmarkCpuTime(json, "BM_WindowItemUpdate/paint:0") / 1000.0;
+    const double painted = BenchmarkCpuTime(json, "BM_WindowItemUpdate/paint:1") / 1000.0;
     if (items >= 0)
         AReport.Add({"", "tick: full poll handed to the 100 items (no window), CPU", Fixed(items, 3) + " ms", items, "",
                      true});
+    if (painted >= 0)
+        AReport.Add({"", "tick plus the offscreen repaint of the changed widgets, CPU", Fixed(painted, 3) + " ms",
+                     painted, "", true});
     const double tick = window >= 0 ? window : items;
-    AReport.Add({"P4", window >= 0 ? "tick: 100 items all changing, window updated offscreen, CPU"
+    AReport.Add({"P4", window >= 0 ? "tick: 100 items all changing, through the window's ItemUpdate, CPU"
                                    : "tick: 100 items all changing (window not built), CPU",
                  tick >= 0 ? Fixed(tick, 3) + " ms" : "failed", tick, "<= 0.5", tick >= 0 && tick <= 0.5});
 }

@@ -3,6 +3,8 @@
 // delivered to the item list, alternating between two data patterns so that every item's value
 // changes on every tick.
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "ComThread.h"
@@ -20,6 +22,11 @@ public:
                 b.Data.assign(size_t(block.DataSize), 0);
                 for (size_t i = 0; i < b.Data.size(); ++i)
                     b.Data[i] = uint8_t(k == 0 ? 0x11 + i : 0x5A ^ (i * 7));
+                // The firmware identification stays that of the simulated regulator: a changing
+                // type would stop the window at the wrong-firmware message.
+                for (const auto& [address, value] : FirmwareBytes)
+                    if (address >= b.Address && address < b.Address + uint32_t(b.Data.size()))
+                        b.Data[address - b.Address] = value;
                 b.TimeStamps.assign(1, 0.0);
             }
         }
@@ -35,6 +42,7 @@ public:
     size_t BlockCount() const { return FBlocks[0].size(); }
 
 private:
+    static constexpr std::pair<uint32_t, uint8_t> FirmwareBytes[] = {{153, 'N'}, {154, 'B'}, {158, '1'}, {159, '6'}};
     std::vector<TComCollectionItem> FBlocks[2];
     int FPattern = 0;
 };
