@@ -45,10 +45,11 @@ bool ParseSRecord(std::string_view ALine, TSRecord& ARecord) {
     size_t addressSize = SRecordAddressSize[ARecord.Type];
     if (addressSize == 0)
         return false;
-    std::vector<uint8_t> digits;
+    thread_local std::vector<uint8_t> digits; // kept between lines, as for HEX lines
     if (!CollectDigits(ALine.substr(2), digits) || digits.size() % 2 != 0)
         return false;
     ARecord.Bytes.clear();
+    ARecord.Bytes.reserve(digits.size() / 2);
     for (size_t i = 0; i < digits.size(); i += 2)
         ARecord.Bytes.push_back(static_cast<uint8_t>(digits[i] << 4 | digits[i + 1]));
     // The count covers address, data and checksum, and must match the line exactly.
@@ -95,10 +96,12 @@ std::vector<std::string_view> SplitImageLines(std::string_view AText) {
 bool HexLineToBytes(std::string_view ALine, TDynBytes& ABytes) {
     if (ALine.empty() || ALine[0] != ':')
         return false;
-    std::vector<uint8_t> digits;
+    // Kept between lines: an image has tens of thousands of them.
+    thread_local std::vector<uint8_t> digits;
     if (!CollectDigits(ALine.substr(1), digits))
         return false;
     ABytes.clear();
+    ABytes.reserve(digits.size() / 2 + 1);
     if (digits.size() == 1) {
         ABytes.push_back(digits[0]);
         return true;
