@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
 #include <QThread>
 #include <QTimer>
 
@@ -150,6 +153,8 @@ void TMainForm::StartUp() {
     if (!FSetup.Args.empty() && QFileInfo(QStr(FSetup.Args.front())).isFile())
         LoadConfiguration(FSetup.Args.front());
     show();
+    // Sizes are final only once the widgets are shown with their style and fonts.
+    QTimer::singleShot(0, this, [this] { FitToContent(); });
     FLoaded = true;
     Idle();
 }
@@ -311,6 +316,19 @@ TDataItem* TMainForm::Item(int AIndex) const { return FSession ? FSession->Items
 void TMainForm::BUCloseClick() {
     FLanguage = FExpertForm->Language();
     close();
+}
+
+void TMainForm::FitToContent() {
+    // Open large enough for the whole form, within the screen; a smaller screen scrolls.
+    auto* scroll = qobject_cast<QScrollArea*>(centralWidget());
+    if (!scroll || !scroll->widget())
+        return;
+    const int frame = 2 * scroll->frameWidth();
+    QSize size = scroll->widget()->minimumSizeHint().expandedTo(scroll->widget()->sizeHint());
+    size += QSize(frame, frame);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size.expandedTo(QSize(640, 480)));
 }
 
 void TMainForm::closeEvent(QCloseEvent* AEvent) {

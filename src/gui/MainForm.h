@@ -143,6 +143,7 @@ protected:
 
 private:
     void FormCreate();
+    void FitToContent();
     void BuildControls();
     QWidget* BuildConnection();
     // The driver selector lists the loaded drivers by description and shows the current one.
