@@ -5,6 +5,8 @@
 #include "CodePage.h"
 #else
 #include <dlfcn.h>
+#include <unistd.h>
+#include "Folders.h"
 #endif
 
 namespace {
@@ -25,7 +27,16 @@ TLibHandle Load(const std::string& APath, bool AGlobal) {
         GLastError = "cannot load " + APath + " (error " + std::to_string(GetLastError()) + ")";
     return reinterpret_cast<TLibHandle>(lib);
 #else
-    void* lib = dlopen(APath.c_str(), RTLD_NOW | (AGlobal ? RTLD_GLOBAL : RTLD_LOCAL));
+    // A bare name is looked for beside the program first, as Windows does. The system's own
+    // search would use the run path of whoever called dlopen, and under the address sanitizer
+    // that is its interceptor, not the program.
+    std::string path = APath;
+    if (APath.find('/') == std::string::npos) {
+        const std::string beside = JoinPath(ProgramFolder(), APath);
+        if (access(beside.c_str(), F_OK) == 0)
+            path = beside;
+    }
+    void* lib = dlopen(path.c_str(), RTLD_NOW | (AGlobal ? RTLD_GLOBAL : RTLD_LOCAL));
     if (!lib) {
         const char* error = dlerror();
         GLastError = error ? error : "cannot load " + APath;
