@@ -15,4 +15,3 @@ TMessageText MsgKernelWriteFailed("Chyba komunikačního jádra: Nelze zapsat da
 TMessageText MsgKernelCollectionWritten("Kolekce dat byla úspěšně zapsána.");
 TMessageText MsgKernelCollectionFailed("Chyba komunikačního jádra: Nelze zapsat datovou kolekci.");
 // Shown while the firmware download procedure is not linked into this build.
-TMessageText MsgKernelDownloadUnavailable("Chyba komunikačního jádra: Nahrávání firmwaru není k dispozici.");

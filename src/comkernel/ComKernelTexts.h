@@ -18,4 +18,3 @@ extern TMessageText MsgKernelWriteDone;
 extern TMessageText MsgKernelWriteFailed;
 extern TMessageText MsgKernelCollectionWritten;
 extern TMessageText MsgKernelCollectionFailed;
-extern TMessageText MsgKernelDownloadUnavailable;

@@ -8,11 +8,9 @@
 #include "ComDriver.h"
 #include "ComKernelTexts.h"
 #include "ComProtocol.h"
+#include "FirmwareDownload.h"
 #include "Synchronize.h"
 #include "Threads.h"
-#ifdef TRELLION_HAVE_FIRMWARE_DOWNLOAD
-#include "FirmwareDownload.h"
-#endif
 
 namespace {
 // "0x" and six upper-case hex digits, the address form of the log.
@@ -454,7 +452,6 @@ bool TComThread::WriteAddress(uint32_t AAddress, const TDynBytes& AData, bool AC
 }
 
 bool TComThread::DoDownload(const TComCommand& ACommand) {
-#ifdef TRELLION_HAVE_FIRMWARE_DOWNLOAD
     TFirmwareDownloadContext context;
     context.BootMode = [this] { return ProtocolBootMode(); };
     context.ReadByte = [this](uint32_t AAddress) {
@@ -469,11 +466,6 @@ bool TComThread::DoDownload(const TComCommand& ACommand) {
                                     const std::string& AText) { ReportProgress(AID, ACode, AValue, AText); };
     context.ExpectedFirmwareCode = ExpectedFirmwareCode();
     return DownloadFirmware(VarDataToText(ACommand.VarData), context);
-#else
-    // Built without the firmware download procedure: fail visibly instead of pretending.
-    ReportError(lgError, MsgKernelDownloadUnavailable.Get());
-    return false;
-#endif
 }
 
 // ---------------------------------------------------------------- events
