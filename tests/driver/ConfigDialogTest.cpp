@@ -30,14 +30,6 @@ protected:
         return RunModalDialog<bool>([&] { return FDriver->PropConfig(AHandle, 0); }, AAct);
     }
 
-    template <class T>
-    static T* Child(QDialog& ADialog, const char* AName) {
-        T* child = ADialog.findChild<T*>(AName);
-        EXPECT_NE(child, nullptr) << AName;
-        return child;
-    }
-
-    static void Click(QDialog& ADialog, const char* AButton) { Child<QPushButton>(ADialog, AButton)->click(); }
 
     static std::unique_ptr<QApplication> FApp;
 };
@@ -53,27 +45,27 @@ TEST_F(ConfigDialogTest, ShowsTheSettingsAndDefaultsThenCancelChangeNothing) {
     const std::string before = Props(0);
     const bool result = RunDialog(0, [](QDialog& ADialog) {
         EXPECT_EQ(ADialog.windowTitle(), QString::fromUtf8("Konfigurace ovladače zařízení FTDI USB"));
-        auto* port = Child<QComboBox>(ADialog, "CBPort");
+        auto* port = DialogChild<QComboBox>(ADialog, "CBPort");
         EXPECT_TRUE(port->isEnabled());
         EXPECT_EQ(port->count(), 2);
         EXPECT_EQ(port->currentIndex(), 1);
         EXPECT_EQ(port->currentText(), "FTDI USB2 (Gravon B, SN:S2)");
-        EXPECT_EQ(Child<QComboBox>(ADialog, "CBBaudRate")->currentText(), "115200 Bd");
-        EXPECT_EQ(Child<QComboBox>(ADialog, "CBDataBits")->currentText(), "7 bits");
-        EXPECT_EQ(Child<QComboBox>(ADialog, "CBStopBits")->currentText(), "2 bits");
-        EXPECT_EQ(Child<QComboBox>(ADialog, "CBParity")->currentText(), "even");
-        EXPECT_EQ(Child<QLineEdit>(ADialog, "EDReadTimeout")->text(), "77");
-        EXPECT_EQ(Child<QLineEdit>(ADialog, "EDInterByteTimeout")->text(), "3");
-        EXPECT_TRUE(Child<QCheckBox>(ADialog, "CBCheckEcho")->isChecked());
+        EXPECT_EQ(DialogChild<QComboBox>(ADialog, "CBBaudRate")->currentText(), "115200 Bd");
+        EXPECT_EQ(DialogChild<QComboBox>(ADialog, "CBDataBits")->currentText(), "7 bits");
+        EXPECT_EQ(DialogChild<QComboBox>(ADialog, "CBStopBits")->currentText(), "2 bits");
+        EXPECT_EQ(DialogChild<QComboBox>(ADialog, "CBParity")->currentText(), "even");
+        EXPECT_EQ(DialogChild<QLineEdit>(ADialog, "EDReadTimeout")->text(), "77");
+        EXPECT_EQ(DialogChild<QLineEdit>(ADialog, "EDInterByteTimeout")->text(), "3");
+        EXPECT_TRUE(DialogChild<QCheckBox>(ADialog, "CBCheckEcho")->isChecked());
 
-        Click(ADialog, "BUDefaults");
+        ClickButton(ADialog, "BUDefaults");
         EXPECT_EQ(port->currentIndex(), 0);
-        EXPECT_EQ(Child<QComboBox>(ADialog, "CBBaudRate")->currentText(), "19200 Bd");
-        EXPECT_EQ(Child<QComboBox>(ADialog, "CBDataBits")->currentText(), "8 bits");
-        EXPECT_EQ(Child<QComboBox>(ADialog, "CBParity")->currentText(), "none");
-        EXPECT_EQ(Child<QLineEdit>(ADialog, "EDReadTimeout")->text(), "500");
-        EXPECT_FALSE(Child<QCheckBox>(ADialog, "CBCheckEcho")->isChecked());
-        Click(ADialog, "BUCancel");
+        EXPECT_EQ(DialogChild<QComboBox>(ADialog, "CBBaudRate")->currentText(), "19200 Bd");
+        EXPECT_EQ(DialogChild<QComboBox>(ADialog, "CBDataBits")->currentText(), "8 bits");
+        EXPECT_EQ(DialogChild<QComboBox>(ADialog, "CBParity")->currentText(), "none");
+        EXPECT_EQ(DialogChild<QLineEdit>(ADialog, "EDReadTimeout")->text(), "500");
+        EXPECT_FALSE(DialogChild<QCheckBox>(ADialog, "CBCheckEcho")->isChecked());
+        ClickButton(ADialog, "BUCancel");
     });
     EXPECT_FALSE(result);
     EXPECT_EQ(Props(0), before);
@@ -85,12 +77,12 @@ TEST_F(ConfigDialogTest, OkStoresTheFields) {
     uint32_t handle = 0;
     ASSERT_TRUE(FDriver->Open(handle));
     EXPECT_TRUE(RunDialog(handle, [](QDialog& ADialog) {
-        Child<QComboBox>(ADialog, "CBParity")->setCurrentIndex(4);
-        Child<QComboBox>(ADialog, "CBBaudRate")->setCurrentIndex(13);
-        Child<QLineEdit>(ADialog, "EDReadTimeout")->setText("-5");
-        Child<QLineEdit>(ADialog, "EDInterByteTimeout")->setText("abc");
-        Child<QCheckBox>(ADialog, "CBCheckEcho")->setChecked(true);
-        Click(ADialog, "BUOK");
+        DialogChild<QComboBox>(ADialog, "CBParity")->setCurrentIndex(4);
+        DialogChild<QComboBox>(ADialog, "CBBaudRate")->setCurrentIndex(13);
+        DialogChild<QLineEdit>(ADialog, "EDReadTimeout")->setText("-5");
+        DialogChild<QLineEdit>(ADialog, "EDInterByteTimeout")->setText("abc");
+        DialogChild<QCheckBox>(ADialog, "CBCheckEcho")->setChecked(true);
+        ClickButton(ADialog, "BUOK");
     }));
     const std::string props = Props(handle);
     for (const char* line : {"<parity>4</parity>", "<baud_rate>13</baud_rate>", "<read_timeout>-5</read_timeout>",
@@ -104,11 +96,11 @@ TEST_F(ConfigDialogTest, OkStoresTheFields) {
 TEST_F(ConfigDialogTest, WithoutDevicesThePortListIsEmptyAndOkStoresNoPort) {
     LoadDriver();
     EXPECT_TRUE(RunDialog(0, [](QDialog& ADialog) {
-        auto* port = Child<QComboBox>(ADialog, "CBPort");
+        auto* port = DialogChild<QComboBox>(ADialog, "CBPort");
         EXPECT_FALSE(port->isEnabled());
         EXPECT_EQ(port->count(), 0);
         EXPECT_EQ(port->currentIndex(), -1);
-        Click(ADialog, "BUOK");
+        ClickButton(ADialog, "BUOK");
     }));
     EXPECT_NE(Props(0).find("<port>-1</port>"), std::string::npos);
 }
@@ -119,19 +111,19 @@ TEST_F(ConfigDialogTest, LocalizationReplacesOnlyTheCaptionsItNames) {
     ASSERT_TRUE(FDriver->LocalizationLoad(
         0, "<usb_ftdi_driver_localization><ok>Ano</ok><cancel>Zru\x9Ait</cancel></usb_ftdi_driver_localization>"));
     EXPECT_FALSE(RunDialog(0, [](QDialog& ADialog) {
-        EXPECT_EQ(Child<QPushButton>(ADialog, "BUOK")->text(), "Ano");
-        EXPECT_EQ(Child<QPushButton>(ADialog, "BUCancel")->text(), QString::fromUtf8("Zrušit"));
-        EXPECT_EQ(Child<QPushButton>(ADialog, "BUDefaults")->text(), QString::fromUtf8("&Výchozí"));
-        EXPECT_EQ(Child<QLabel>(ADialog, "LBDevice")->text(), QString::fromUtf8("Volba zařízení:"));
+        EXPECT_EQ(DialogChild<QPushButton>(ADialog, "BUOK")->text(), "Ano");
+        EXPECT_EQ(DialogChild<QPushButton>(ADialog, "BUCancel")->text(), QString::fromUtf8("Zrušit"));
+        EXPECT_EQ(DialogChild<QPushButton>(ADialog, "BUDefaults")->text(), QString::fromUtf8("&Výchozí"));
+        EXPECT_EQ(DialogChild<QLabel>(ADialog, "LBDevice")->text(), QString::fromUtf8("Volba zařízení:"));
         EXPECT_EQ(ADialog.windowTitle(), QString::fromUtf8("Konfigurace ovladače zařízení FTDI USB"));
-        Click(ADialog, "BUCancel");
+        ClickButton(ADialog, "BUCancel");
     }));
     for (const char* broken : {"not xml at all", "</usb_ftdi_driver_localization>", ""}) {
         SCOPED_TRACE(broken);
         ASSERT_TRUE(FDriver->LocalizationLoad(0, broken));
         EXPECT_FALSE(RunDialog(0, [](QDialog& ADialog) {
-            EXPECT_EQ(Child<QPushButton>(ADialog, "BUCancel")->text(), "Storno");
-            Click(ADialog, "BUCancel");
+            EXPECT_EQ(DialogChild<QPushButton>(ADialog, "BUCancel")->text(), "Storno");
+            ClickButton(ADialog, "BUCancel");
         }));
     }
 }

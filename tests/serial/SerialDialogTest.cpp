@@ -38,13 +38,6 @@ protected:
         return RunModalDialog<bool>([&] { return FDriver->PropConfig(AHandle, 0); }, AAct);
     }
 
-    template <class T>
-    static T* Child(QDialog& ADialog, const char* AName) {
-        T* child = ADialog.findChild<T*>(AName);
-        EXPECT_NE(child, nullptr) << AName;
-        return child;
-    }
-
     std::string Props(uint32_t AHandle) {
         std::string props;
         EXPECT_TRUE(FDriver->PropSave(AHandle, props));
@@ -61,17 +54,17 @@ TEST_F(SerialDialogTest, ShowsThePortByNameAndTakesATypedOne) {
                                          "<read_timeout>77</read_timeout><check_echo>1</check_echo>")));
     EXPECT_TRUE(RunDialog(0, [](QDialog& ADialog) {
         EXPECT_EQ(ADialog.windowTitle(), QString::fromUtf8("Konfigurace ovladače sériového portu"));
-        EXPECT_EQ(Child<QLabel>(ADialog, "LBDevice")->text(), QString::fromUtf8("Volba portu:"));
-        auto* port = Child<QComboBox>(ADialog, "CBPort");
+        EXPECT_EQ(DialogChild<QLabel>(ADialog, "LBDevice")->text(), QString::fromUtf8("Volba portu:"));
+        auto* port = DialogChild<QComboBox>(ADialog, "CBPort");
         EXPECT_TRUE(port->isEditable());
         EXPECT_EQ(port->currentText(), "/dev/pts/77");
-        EXPECT_EQ(Child<QComboBox>(ADialog, "CBBaudRate")->currentText(), "115200 Bd");
-        EXPECT_EQ(Child<QComboBox>(ADialog, "CBParity")->currentText(), "even");
-        EXPECT_EQ(Child<QLineEdit>(ADialog, "EDReadTimeout")->text(), "77");
-        EXPECT_TRUE(Child<QCheckBox>(ADialog, "CBCheckEcho")->isChecked());
+        EXPECT_EQ(DialogChild<QComboBox>(ADialog, "CBBaudRate")->currentText(), "115200 Bd");
+        EXPECT_EQ(DialogChild<QComboBox>(ADialog, "CBParity")->currentText(), "even");
+        EXPECT_EQ(DialogChild<QLineEdit>(ADialog, "EDReadTimeout")->text(), "77");
+        EXPECT_TRUE(DialogChild<QCheckBox>(ADialog, "CBCheckEcho")->isChecked());
         port->setEditText(" /dev/ttyUSB9 ");
-        Child<QComboBox>(ADialog, "CBParity")->setCurrentIndex(1);
-        Child<QPushButton>(ADialog, "BUOK")->click();
+        DialogChild<QComboBox>(ADialog, "CBParity")->setCurrentIndex(1);
+        ClickButton(ADialog, "BUOK");
     }));
     const std::string props = Props(0);
     for (const char* element : {"<port>/dev/ttyUSB9</port>", "<parity>1</parity>", "<baud_rate>10</baud_rate>",
@@ -85,11 +78,11 @@ TEST_F(SerialDialogTest, DefaultsThenCancelChangeNothing) {
     ASSERT_TRUE(FDriver->PropLoad(handle, Doc("<port>COM4</port><baud_rate>3</baud_rate>")));
     const std::string before = Props(handle);
     EXPECT_FALSE(RunDialog(handle, [](QDialog& ADialog) {
-        Child<QPushButton>(ADialog, "BUDefaults")->click();
-        EXPECT_EQ(Child<QComboBox>(ADialog, "CBPort")->currentText(), "") << "no port chosen by default";
-        EXPECT_EQ(Child<QComboBox>(ADialog, "CBBaudRate")->currentText(), "19200 Bd");
-        EXPECT_EQ(Child<QLineEdit>(ADialog, "EDReadTimeout")->text(), "500");
-        Child<QPushButton>(ADialog, "BUCancel")->click();
+        DialogChild<QPushButton>(ADialog, "BUDefaults")->click();
+        EXPECT_EQ(DialogChild<QComboBox>(ADialog, "CBPort")->currentText(), "") << "no port chosen by default";
+        EXPECT_EQ(DialogChild<QComboBox>(ADialog, "CBBaudRate")->currentText(), "19200 Bd");
+        EXPECT_EQ(DialogChild<QLineEdit>(ADialog, "EDReadTimeout")->text(), "500");
+        ClickButton(ADialog, "BUCancel");
     }));
     EXPECT_EQ(Props(handle), before);
 }
@@ -98,18 +91,18 @@ TEST_F(SerialDialogTest, LocalizationUsesItsOwnRoot) {
     // The FTDI driver's document is not this driver's: it changes nothing.
     ASSERT_TRUE(FDriver->LocalizationLoad(0, "<usb_ftdi_driver_localization><ok>Ja</ok></usb_ftdi_driver_localization>"));
     RunDialog(0, [](QDialog& ADialog) {
-        EXPECT_EQ(Child<QPushButton>(ADialog, "BUOK")->text(), "&OK");
-        Child<QPushButton>(ADialog, "BUCancel")->click();
+        EXPECT_EQ(DialogChild<QPushButton>(ADialog, "BUOK")->text(), "&OK");
+        ClickButton(ADialog, "BUCancel");
     });
     ASSERT_TRUE(FDriver->LocalizationLoad(
         0, "<serial_port_driver_localization><caption>Serial port</caption><device>Port:</device><cancel>Cancel</cancel>"
            "</serial_port_driver_localization>"));
     RunDialog(0, [](QDialog& ADialog) {
         EXPECT_EQ(ADialog.windowTitle(), "Serial port");
-        EXPECT_EQ(Child<QLabel>(ADialog, "LBDevice")->text(), "Port:");
-        EXPECT_EQ(Child<QPushButton>(ADialog, "BUOK")->text(), "&OK");
-        EXPECT_EQ(Child<QPushButton>(ADialog, "BUCancel")->text(), "Cancel");
-        Child<QPushButton>(ADialog, "BUCancel")->click();
+        EXPECT_EQ(DialogChild<QLabel>(ADialog, "LBDevice")->text(), "Port:");
+        EXPECT_EQ(DialogChild<QPushButton>(ADialog, "BUOK")->text(), "&OK");
+        EXPECT_EQ(DialogChild<QPushButton>(ADialog, "BUCancel")->text(), "Cancel");
+        ClickButton(ADialog, "BUCancel");
     });
 }
 

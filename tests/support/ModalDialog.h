@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 
@@ -27,4 +28,17 @@ TResult RunModalDialog(const std::function<TResult()>& AOpen, const std::functio
     });
     timer.start();
     return AOpen();
+}
+
+// The dialog's control named AName; a missing control fails the test and gives nullptr.
+template <class T>
+T* DialogChild(QDialog& ADialog, const char* AName) {
+    T* child = ADialog.findChild<T*>(AName);
+    EXPECT_NE(child, nullptr) << AName;
+    return child;
+}
+
+inline void ClickButton(QDialog& ADialog, const char* AButton) {
+    if (auto* button = DialogChild<QPushButton>(ADialog, AButton))
+        button->click();
 }
