@@ -118,7 +118,10 @@ void TComThread::Dispatch(const TComCommand& ACommand) {
             Pause(VarDataToInt(ACommand.VarData));
             break;
         case ccWriteAndDelay:
-            WriteAddress(ACommand.Address, ACommand.Data, true);
+            // The reply is verified, so its failure is the command's: the configuration commit
+            // goes this way, and a commit the device never confirmed is not a success.
+            if (!WriteAddress(ACommand.Address, ACommand.Data, true))
+                FCommandRetCode = 1;
             Pause(VarDataToInt(ACommand.VarData));
             break;
         case ccWriteCollection:
@@ -139,6 +142,17 @@ void TComThread::Dispatch(const TComCommand& ACommand) {
     case ccDisconnect:
         FReconnectCnt = FReconnectCount.load();
         break;
+    case ccBootMode:
+    case ccDownload:
+    case ccReset:
+    case ccWrite:
+    case ccWriteWithoutReply:
+    case ccWriteAndDelay:
+    case ccWriteCollection:
+        // Nothing reached the device: the command failed, and says so like a failed transfer
+        // (a write sequence or an update queued before the link dropped must not end as done).
+        RefuseDisconnected(ACommand);
+        break;
     default:
         // An empty budget means the connection was dropped for errors: try again.
         if (FReconnectCnt.load() == 0) {
@@ -149,6 +163,25 @@ void TComThread::Dispatch(const TComCommand& ACommand) {
             if (IsConnected())
                 FReconnectCnt = FReconnectCount.load();
         }
+        break;
+    }
+}
+
+void TComThread::RefuseDisconnected(const TComCommand& ACommand) {
+    FCommandRetCode = 1;
+    switch (ACommand.Command) {
+    case ccBootMode:
+    case ccDownload:
+        ReportError(lgError, MsgKernelBootModeFailed.Get());
+        break;
+    case ccReset:
+        ReportError(lgError, MsgKernelResetFailed.Get());
+        break;
+    case ccWriteCollection:
+        ReportError(lgError, MsgKernelCollectionFailed.Get());
+        break;
+    default:
+        ReportError(lgError, FormatMsg(MsgKernelWriteFailed.Get(), AddressText(ACommand.Address)));
         break;
     }
 }

@@ -144,6 +144,8 @@ private:
     void Execute();
     TComCommand GetCommand();
     void Dispatch(const TComCommand& ACommand);
+    // A command that needs the connection arrived while disconnected: RetCode 1 and its error.
+    void RefuseDisconnected(const TComCommand& ACommand);
     // Sleeps, returning early when the loop is told to end.
     void Pause(int AMilliseconds);
 

@@ -34,11 +34,27 @@ TEST_F(TKernelTest, QueueKeepsTenCommandsAndReportsTheEleventhInTheCallersThread
     EXPECT_EQ(CountErrors(full), 1);
 }
 
-TEST_F(TKernelTest, CommandsNeedingAConnectionAreSkippedWhileDisconnected) {
+TEST_F(TKernelTest, CommandsNeedingAConnectionFailWhileDisconnected) {
     MakeThread();
-    for (TComCommandCode code : {ccWrite, ccWriteAndDelay, ccWriteCollection, ccBootMode, ccReset}) {
-        const TRecordedCommand done = RunCommand(code, 0, 0x40, {7});
-        EXPECT_EQ(done.RetCode, 0) << int(code);
+    const struct {
+        TComCommandCode Code;
+        std::string Error;
+    } cases[] = {
+        {ccWrite, FormatMsg(MsgKernelWriteFailed.Get(), "0x000040")},
+        {ccWriteWithoutReply, FormatMsg(MsgKernelWriteFailed.Get(), "0x000040")},
+        {ccWriteAndDelay, FormatMsg(MsgKernelWriteFailed.Get(), "0x000040")},
+        {ccWriteCollection, MsgKernelCollectionFailed.Get()},
+        {ccBootMode, MsgKernelBootModeFailed.Get()},
+        {ccDownload, MsgKernelBootModeFailed.Get()},
+        {ccReset, MsgKernelResetFailed.Get()},
+    };
+    for (const auto& c : cases) {
+        FErrors.clear();
+        const TRecordedCommand done = RunCommand(c.Code, 0, 0x40, {7});
+        EXPECT_EQ(done.RetCode, 1) << int(c.Code);
+        ASSERT_EQ(FErrors.size(), 1u) << int(c.Code);
+        EXPECT_EQ(FErrors[0].Code, lgError);
+        EXPECT_EQ(FErrors[0].Text, c.Error);
     }
     EXPECT_TRUE(FScript.Frames().empty());
     EXPECT_EQ(FScript.CallCount(scConnect), 0);
@@ -153,7 +169,9 @@ TEST_F(TKernelTest, SingleWritesReportTheAddressAndFailuresSetRetCode) {
     // Without a reply nothing can fail but the send itself.
     EXPECT_EQ(RunCommand(ccWriteWithoutReply, 0, 0x50, {2}).RetCode, 0);
     EXPECT_EQ(FDevice.Byte(0x50), 2);
-    EXPECT_EQ(RunCommand(ccWriteAndDelay, 1, 0x50, {3}).RetCode, 0);
+    // The commit goes this way: its reply is verified, so its failure is the command's.
+    EXPECT_EQ(RunCommand(ccWriteAndDelay, 1, 0x50, {3}).RetCode, 1);
+    EXPECT_EQ(RunCommand(ccWriteAndDelay, 1, 0x40, {3}).RetCode, 0);
 }
 
 TEST_F(TKernelTest, DownloadOfAMissingFileFails) {
