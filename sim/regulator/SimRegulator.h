@@ -59,6 +59,8 @@ public:
 
     // --- observation (tests, runners)
     const TSimMemory& Memory() const { return FRam; }
+    // The configuration as last committed (what survives a restart).
+    const TSimMemory& StoredMemory() const { return FStored; }
     const TSimEnvironment& Environment() const { return FEnvironment; }
     double Temperature() const { return FTempC; }
     bool FanOn() const { return FFanOn; }

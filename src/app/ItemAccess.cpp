@@ -23,8 +23,14 @@ void NameToItem(TDataItem& AItem, const std::string& AText) {
 
 std::string NameFromItem(const TDataItem& AItem) {
     std::string bytes;
-    for (int i = 0; i < AItem.Count(); ++i)
-        bytes += static_cast<char>(static_cast<uint8_t>(std::lround(AItem.GetValue(i))));
+    for (int i = 0; i < AItem.Count(); ++i) {
+        const auto code = static_cast<uint8_t>(std::lround(AItem.GetValue(i)));
+        // A zero byte ends the name: a blank regulator (or its boot loader) reads zeros, and a
+        // zero character would make a saved configuration file unreadable XML.
+        if (code == 0)
+            break;
+        bytes += static_cast<char>(code);
+    }
     const size_t last = bytes.find_last_not_of(' ');
     bytes.erase(last == std::string::npos ? 0 : last + 1);
     return AnsiToUtf8(bytes);

@@ -16,7 +16,7 @@ TDataItem* FindItem(const TDataItemList& AList, const std::string& ATitle);
 // element, blanks past the end of the text, longer texts cut to the item's element count.
 void NameToItem(TDataItem& AItem, const std::string& AText);
 // The name held by a name item as UTF-8: one 8-bit character per element decoded through the
-// same code page, trailing blanks cut (zero bytes count as non-blank and stay).
+// same code page, up to the first zero byte, trailing blanks cut.
 std::string NameFromItem(const TDataItem& AItem);
 
 // The energy limits are 16-bit signed items, but the field accepts up to 60000 Wh: the two

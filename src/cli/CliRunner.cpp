@@ -17,7 +17,6 @@
 #include "Folders.h"
 #include "Language.h"
 #include "SimulatorLoader.h"
-#include "Synchronize.h"
 
 namespace {
 
@@ -61,13 +60,14 @@ TCliRunner::TCliRunner(const TCliOptions& AOptions)
       FTimeoutMs(TimeoutFromEnvironment(DefaultTimeoutMs)) {}
 
 TCliRunner::~TCliRunner() {
+    // Without the pump the thread's last events still run: stopping waits for them on this thread.
+    FPump.reset();
     if (FSession) {
         // Stops a running download between blocks and disconnects before the thread is freed.
         FSession->Thread().SafeTerminate();
         FSession.reset();
     }
     FProgress.BreakLine();
-    SetWakeMainThread({});
 }
 
 bool TCliRunner::Open(int& AExit) {
@@ -85,8 +85,8 @@ bool TCliRunner::Open(int& AExit) {
     // the life of the process, and unloading them at the registry's end would only orphan it
     // (leak checkers report it) just before the program exits anyway.
     LoadLib(driver);
-    SetWakeMainThread([this] { Wake(); });
     FSession = std::make_unique<TProgramSession>(static_cast<ISessionView&>(*this), driver);
+    FPump = std::make_unique<TSessionPump>(*FSession);
     TPluginList& drivers = ComThreads().Drivers();
     if (drivers.Count() == 0) {
         ReportMessage(FLevel, lgError, FormatMsg(MsgErrDriver.Get(), driver));
@@ -118,44 +118,15 @@ bool TCliRunner::Open(int& AExit) {
     FSession->Thread().SetOnError([this](TKLogType ACode, const std::string& AText) { ThreadError(ACode, AText); });
     SetDefaults(Items());
     FReported.assign(static_cast<size_t>(Items().Count()), false);
-    FNextTick = MonotonicMs();
     AExit = ceOk;
     return true;
 }
 
-void TCliRunner::Wake() {
-    {
-        std::lock_guard<std::mutex> lock(FWakeLock);
-        FWoken = true;
-    }
-    FWakeSignal.notify_one();
-}
-
 bool TCliRunner::RunUntil(const std::function<bool()>& ADone, int ATimeoutMs) {
-    FTimedOut = false;
-    const double deadline = MonotonicMs() + ATimeoutMs;
-    for (;;) {
-        CheckSynchronize();
-        double now = MonotonicMs();
-        if (now >= FNextTick) {
-            FSession->Poll();
-            FNextTick = now + TickMs;
-        }
-        if (ADone())
-            return true;
-        if (FFailed || Interrupted())
-            return false;
-        now = MonotonicMs();
-        if (now >= deadline) {
-            FTimedOut = true;
-            return false;
-        }
-        const double until = std::min(FNextTick, deadline);
-        std::unique_lock<std::mutex> lock(FWakeLock);
-        FWakeSignal.wait_for(lock, std::chrono::microseconds(static_cast<int64_t>((until - now) * 1000) + 1),
-                             [this] { return FWoken; });
-        FWoken = false;
-    }
+    const TSessionPump::TResult result =
+        FPump->Run(ADone, [this] { return FFailed || Interrupted(); }, static_cast<double>(ATimeoutMs));
+    FTimedOut = result == TSessionPump::prTimedOut;
+    return result == TSessionPump::prDone;
 }
 
 bool TCliRunner::Connect() {

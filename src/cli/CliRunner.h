@@ -3,19 +3,18 @@
 // firmware gate) shown on the console, and a loop that runs the thread's synchronised events and
 // the 50 ms polling step until a condition holds, the run is interrupted or time runs out.
 //
-// Threads: main thread only. The communication thread wakes the loop through SetWakeMainThread.
+// Threads: main thread only. The loop is a TSessionPump.
 
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "CliOptions.h"
 #include "Console.h"
 #include "ProgramSession.h"
+#include "SessionPump.h"
 
 class TPluginList;
 
@@ -26,7 +25,6 @@ std::string ApplyCliLanguage(const std::string& AKey, TPluginList* ADrivers);
 
 class TCliRunner : private ISessionView {
 public:
-    static constexpr int TickMs = 50;
     static constexpr int DefaultTimeoutMs = 15000;
 
     explicit TCliRunner(const TCliOptions& AOptions);
@@ -88,7 +86,6 @@ private:
     void Pause(int AMilliseconds) override;
 
     void ThreadError(TKLogType ACode, const std::string& AText);
-    void Wake();
 
     const TCliOptions& FOptions;
     TConsoleLevel FLevel;
@@ -101,10 +98,5 @@ private:
     std::vector<std::string> FErrors;
     bool FFailed = false;
     bool FTimedOut = false;
-    double FNextTick = 0;
-
-    // Guards FWoken: set by the communication thread's wake hook, taken by the loop.
-    std::mutex FWakeLock;
-    std::condition_variable FWakeSignal;
-    bool FWoken = false;
+    std::unique_ptr<TSessionPump> FPump; // after the session: it polls it
 };

@@ -56,6 +56,25 @@ TEST_F(ConfigFile, RoundTripRestoresEveryItem) {
     EXPECT_NE(Read(file).find("<Name2>A&amp;B&pos;&lt;&gt;&quot;</Name2>"), std::string::npos);
 }
 
+TEST_F(ConfigFile, ZeroBytesOfAUnitInItsBootLoaderSaveAsEmptyTexts) {
+    // The boot loader reads every variable as zero.
+    for (int i = 0; i < FList.Count(); ++i)
+        for (int e = 0; e < FList.Items(i)->Count(); ++e)
+            FList.Items(i)->SetValue(e, 0);
+    NameToItem(Item("Name2"), "AB");
+    Item("Name2").SetValue(2, 0);
+    Item("Name2").SetValue(3, 'C');
+    EXPECT_EQ(NameFromItem(Item("Name2")), "AB") << "a zero byte ends the name";
+    const std::string file = Path("boot.gvz");
+    ASSERT_TRUE(SaveConfiguration(FList, file).Saved);
+    const std::string text = Read(file);
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    EXPECT_NE(text.find("<Name1></Name1>"), std::string::npos);
+    EXPECT_NE(text.find("<FWType></FWType>"), std::string::npos);
+    EXPECT_EQ(LoadConfiguration(FList, file).Result, clLoaded);
+    EXPECT_EQ(NameFromItem(Item("Name2")), "AB");
+}
+
 TEST_F(ConfigFile, DecimalSeparatorOfTheSavingLocaleReadsEverywhere) {
     const TFormatSettings saved = DefaultFormatSettings();
     for (char writeSep : {',', '.'}) {
