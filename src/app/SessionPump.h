@@ -3,7 +3,8 @@
 // communication thread's synchronised events as they arrive and the session's 50 ms polling step
 // until a condition holds. While it lives, the thread wakes it through SetWakeMainThread.
 //
-// Threads: create, run and free it on the main thread.
+// Threads: create, run and free it on the main thread. Free it only after the communication
+// thread has ended: until then the thread may be calling its wake hook.
 
 #include <condition_variable>
 #include <functional>

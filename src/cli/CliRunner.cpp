@@ -60,13 +60,13 @@ TCliRunner::TCliRunner(const TCliOptions& AOptions)
       FTimeoutMs(TimeoutFromEnvironment(DefaultTimeoutMs)) {}
 
 TCliRunner::~TCliRunner() {
-    // Without the pump the thread's last events still run: stopping waits for them on this thread.
-    FPump.reset();
     if (FSession) {
         // Stops a running download between blocks and disconnects before the thread is freed.
         FSession->Thread().SafeTerminate();
         FSession.reset();
     }
+    // Only now: the thread may call the pump's wake hook until it has ended.
+    FPump.reset();
     FProgress.BreakLine();
 }
 

@@ -98,5 +98,5 @@ private:
     std::vector<std::string> FErrors;
     bool FFailed = false;
     bool FTimedOut = false;
-    std::unique_ptr<TSessionPump> FPump; // after the session: it polls it
+    std::unique_ptr<TSessionPump> FPump; // freed after the session's thread has ended
 };

@@ -1,5 +1,8 @@
 // The driver plug-in's exports, instances and settings document.
 
+#include <atomic>
+#include <thread>
+
 #include "FerrolinkFixture.h"
 #include "IntfDrv.h"
 
@@ -89,6 +92,37 @@ TEST_F(FerrolinkTest, DefaultSettingsSeedNewInstancesOnly) {
     ASSERT_TRUE(FDriver->PropLoad(after, Doc("<parity>2</parity>")));
     EXPECT_EQ(Props(before), DefaultDocument);
     EXPECT_EQ(Props(0).find("<parity>2</parity>"), std::string::npos);
+}
+
+TEST_F(FerrolinkTest, InstancesOpenedWhileTheHostLoadsDefaultsGetOneWholeSetting) {
+    // A communication thread connects (copying the defaults) while the host loads settings into
+    // them: every new instance must get one document or the other, never a mix.
+    SimFtdi_AddScripted("Gravon", "A1");
+    LoadDriver();
+    const std::string first = Doc("<baud_rate>10</baud_rate><parity>1</parity>");
+    const std::string second = Doc("<baud_rate>5</baud_rate><parity>2</parity>");
+    std::atomic<bool> stop{false};
+    int mixed = 0, opened = 0;
+    std::thread connecting([&] {
+        while (!stop.load()) {
+            uint32_t handle = 0;
+            if (!FDriver->Open(handle))
+                continue;
+            ++opened;
+            std::string props;
+            FDriver->PropSave(handle, props);
+            const bool isFirst = props.find("<baud_rate>10</baud_rate>") != std::string::npos;
+            const bool parityFirst = props.find("<parity>1</parity>") != std::string::npos;
+            mixed += isFirst != parityFirst;
+            FDriver->Close(handle);
+        }
+    });
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_TRUE(FDriver->PropLoad(0, i % 2 ? first : second));
+    stop = true;
+    connecting.join();
+    EXPECT_GT(opened, 0);
+    EXPECT_EQ(mixed, 0);
 }
 
 TEST_F(FerrolinkTest, PropLoadTakesWhatItCanRead) {

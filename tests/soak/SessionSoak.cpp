@@ -76,9 +76,10 @@ TSessionSoak::TSessionSoak(unsigned ASeed, std::shared_ptr<TSimRegulatorDevice> 
 }
 
 TSessionSoak::~TSessionSoak() {
-    FPump.reset();
     FSession->Thread().SafeTerminate();
     FSession.reset();
+    // Only now: the thread may call the pump's wake hook until it has ended.
+    FPump.reset();
 }
 
 void TSessionSoak::Run(int ASeconds) {

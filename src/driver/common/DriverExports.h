@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "ExportGuard.h"
 #include "InstanceRegistry.h"
@@ -31,7 +32,9 @@ public:
     static TPluginHandle Open() {
         return GuardExport<TPluginHandle>(0, [] {
             TLibrary& library = Library();
-            return library.Instances.Add(std::make_unique<T>(&library.Instances.Default()));
+            std::unique_ptr<T> instance =
+                library.Instances.WithDefault([](T& ADefault) { return std::make_unique<T>(&ADefault); });
+            return library.Instances.Add(std::move(instance));
         });
     }
 
@@ -102,9 +105,13 @@ public:
         return OnInstanceOrDefault(AHandle, [&](T& AInstance) { return AInstance.PropSave(*AXmlProps); });
     }
 
+    // The dialog on the default instance runs without its lock (a modal dialog must not hold up
+    // a thread's connect); the host offers it only while no thread is connecting.
     static TPluginBool PropConfig(TPluginHandle AHandle, uint32_t AAppHandle) {
-        return OnInstanceOrDefault(
-            AHandle, [&](T& AInstance) { return AInstance.PropConfig(AAppHandle, Library().Localization); });
+        return GuardExport<TPluginBool>(0, [&] {
+            T* instance = AHandle == 0 ? &Library().Instances.Default() : Library().Instances.Find(AHandle);
+            return Result(instance && instance->PropConfig(AAppHandle, Library().Localization));
+        });
     }
 
     // Creates the library state; called when the library is loaded so that the default instance
@@ -142,13 +149,13 @@ private:
         });
     }
 
-    // Like OnInstance, with handle 0 naming the default instance.
+    // Like OnInstance, with handle 0 naming the default instance (used under its lock).
     template <class TBody>
     static TPluginBool OnInstanceOrDefault(TPluginHandle AHandle, TBody&& ABody) {
-        return GuardExport<TPluginBool>(0, [&] {
-            T* instance = Library().Instances.FindOrDefault(AHandle);
-            return Result(instance && ABody(*instance));
-        });
+        if (AHandle != 0)
+            return OnInstance(AHandle, std::forward<TBody>(ABody));
+        return GuardExport<TPluginBool>(
+            0, [&] { return Library().Instances.WithDefault([&](T& AInstance) { return Result(ABody(AInstance)); }); });
     }
 };
 

@@ -4,8 +4,8 @@
 // an instance.
 //
 // Threads: Open/Close and the instance exports run on communication threads, the handle-0
-// exports on the user-interface thread; the map itself is locked, an instance is used by one
-// thread at a time (the host's rule).
+// exports on the user-interface thread; the map and the default instance have their own locks,
+// an instance is used by one thread at a time (the host's rule).
 
 #include <cstdint>
 #include <map>
@@ -39,9 +39,14 @@ public:
         return it == FInstances.end() ? nullptr : it->second.get();
     }
 
-    // Like Find, but handle 0 gives the default instance.
-    T* FindOrDefault(uint32_t AHandle) { return AHandle == 0 ? FDefault.get() : Find(AHandle); }
-
+    // Runs ABody on the default instance under its own lock: opening an instance copies it on a
+    // communication thread while the host may load settings into it on another.
+    template <class TBody>
+    auto WithDefault(TBody&& ABody) {
+        std::lock_guard<std::mutex> lock(FDefaultLock);
+        return ABody(*FDefault);
+    }
+    // The default instance without the lock (its settings dialog, which must not hold it).
     T& Default() { return *FDefault; }
 
     // Detaches the instance so that the caller destroys it outside the lock; nullptr when the
@@ -57,7 +62,8 @@ public:
     }
 
 private:
-    std::mutex FLock; // guards FInstances and FLastHandle
+    std::mutex FLock;        // guards FInstances and FLastHandle
+    std::mutex FDefaultLock; // guards the default instance's settings (WithDefault)
     std::map<uint32_t, std::unique_ptr<T>> FInstances;
     uint32_t FLastHandle = 0;
     std::unique_ptr<T> FDefault;
