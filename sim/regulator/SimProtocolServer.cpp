@@ -76,45 +76,58 @@ TSimProtocolServer::TParse TSimProtocolServer::Parse(TSimCheckType ACheck, int A
     return TParse::Frame;
 }
 
+TSimProtocolServer::TParse TSimProtocolServer::Detect(bool AWhole, size_t& ALength)
+{
+    bool incomplete = false;
+    for (const auto& c : Candidates) {
+        if (FSettings.Check && c.Check != *FSettings.Check)
+            continue;
+        if (FSettings.AddressWidth && c.Width != FSettings.AddressWidth)
+            continue;
+        TParse r = Parse(c.Check, c.Width, ALength);
+        if (r == TParse::Frame && (!AWhole || ALength == FPending.size())) {
+            FCheck = c.Check;
+            FWidth = c.Width;
+            return r;
+        }
+        incomplete = incomplete || r == TParse::Incomplete;
+    }
+    return incomplete ? TParse::Incomplete : TParse::Invalid;
+}
+
 std::optional<TSimServerReply> TSimProtocolServer::Receive(uint8_t AByte, double AMs)
 {
     AdvanceTo(AMs);
     if (AMs < FSilentUntilMs)
         return std::nullopt; // restarting: the line is not listened to
-    if (!FPending.empty() && AMs - FLastByteMs > FSettings.GapMs)
-        FPending.clear(); // the rest of that request never came
+    const bool detect = (!FSettings.Check.has_value() || FSettings.AddressWidth == 0) && FCheck != TSimCheckType::None;
+    if (!FPending.empty() && AMs - FLastByteMs > FSettings.GapMs) {
+        // The rest of that request never came. When detecting, a whole request in other settings
+        // that the ones in use took for the start of a longer one switches to them: it goes
+        // unanswered, and the host's retry is served.
+        size_t length = 0;
+        if (detect)
+            Detect(true, length);
+        FPending.clear();
+    }
     FLastByteMs = AMs;
     FPending.push_back(AByte);
 
-    bool detect = !FSettings.Check.has_value() || FSettings.AddressWidth == 0;
     while (!FPending.empty()) {
         size_t length = 0;
-        TParse result = TParse::Invalid;
-        if (!detect || FCheck == TSimCheckType::None) {
-            result = Parse(FCheck, FWidth, length);
-        } else {
-            // the settings that worked last time first, then every checked variant
-            bool incomplete = false;
-            result = Parse(FCheck, FWidth, length);
-            incomplete = result == TParse::Incomplete;
-            for (const auto& c : Candidates) {
-                if (result == TParse::Frame)
-                    break;
-                if (FSettings.Check && c.Check != *FSettings.Check)
-                    continue;
-                if (FSettings.AddressWidth && c.Width != FSettings.AddressWidth)
-                    continue;
-                TParse r = Parse(c.Check, c.Width, length);
-                if (r == TParse::Frame) {
-                    FCheck = c.Check;
-                    FWidth = c.Width;
-                    result = r;
-                }
-                incomplete = incomplete || r == TParse::Incomplete;
-            }
-            if (result != TParse::Frame)
-                result = incomplete ? TParse::Incomplete : TParse::Invalid;
+        TParse result = Parse(FCheck, FWidth, length);
+        // Other settings only once the ones in use cannot explain the bytes. While those still
+        // wait for more, a shorter frame in other settings is a coincidence inside a request (a
+        // weak check matches about one in a few hundred) and serving it would act on garbage.
+        // Until a first request was framed, no settings are in use yet.
+        if (detect && (result == TParse::Invalid || (result == TParse::Incomplete && !FDetected))) {
+            const TParse current = result;
+            result = Detect(false, length);
+            if (result == TParse::Invalid && current == TParse::Incomplete)
+                result = TParse::Incomplete;
         }
+        if (result == TParse::Frame)
+            FDetected = true;
         if (result == TParse::Incomplete)
             return std::nullopt;
         if (result == TParse::Invalid) {

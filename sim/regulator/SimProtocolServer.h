@@ -47,6 +47,9 @@ public:
 private:
     enum class TParse { Incomplete, Invalid, Frame };
     TParse Parse(TSimCheckType ACheck, int AWidth, size_t& ALength) const;
+    // Tries every allowed check and width on the pending bytes and switches to the first that
+    // frames them (AWhole: only a frame of all of them); Incomplete when one still waits.
+    TParse Detect(bool AWhole, size_t& ALength);
     std::optional<TSimServerReply> Serve(const std::vector<uint8_t>& AFrame, double AMs);
     void Silence(double AUntilMs, TSimRestart AKind);
 
@@ -60,4 +63,5 @@ private:
     double FSilentUntilMs = -1;
     TSimCheckType FCheck;
     int FWidth;
+    bool FDetected = false; // a request was framed with FCheck and FWidth
 };

@@ -176,10 +176,16 @@ TEST(SimProtocolServer, LineNoiseIsSurvivedAndForgottenAfterAPause)
 TEST(SimProtocolServer, DetectsCheckAndAddressWidthFromTheRequests)
 {
     TServerFixture f; // detection is the default
+    double t = 0;
     for (auto check : {TSimCheckType::Crc16Type2, TSimCheckType::SumModFF, TSimCheckType::Crc16Type1})
         for (int width = 1; width <= 4; ++width) {
             SCOPED_TRACE(testing::Message() << int(check) << "/" << width);
-            auto r = f.Feed(Request(0xF1, 2, 158, width, check));
+            const TBytes request = Request(0xF1, 2, 158, width, check);
+            auto r = f.Feed(request, t += 100);
+            // A request shorter than the settings in use expect is taken for one only at the
+            // pause after it: that one goes unanswered, the retry is served.
+            if (r.empty())
+                r = f.Feed(request, t += 100);
             ASSERT_EQ(r.size(), 1u);
             EXPECT_EQ(f.Server.CheckInUse(), check);
             EXPECT_EQ(f.Server.AddressWidthInUse(), width);
@@ -189,6 +195,26 @@ TEST(SimProtocolServer, DetectsCheckAndAddressWidthFromTheRequests)
             body.push_back(uint8_t(c >> 8));
             EXPECT_EQ(r[0], body);
         }
+}
+
+TEST(SimProtocolServer, AShorterFrameInsideARequestIsNotTakenForOne)
+{
+    // A write of {0x15, 0x00} to 288 with a CRC and 3 address bytes starts with eight bytes that
+    // also form a whole write of {0x01, 0x00} to 32 with the byte-sum check and 1 address byte.
+    TServerFixture f; // detecting
+    ASSERT_EQ(f.Feed(Request(0xF1, 2, 153, 3, TSimCheckType::Crc16Type1)).size(), 1u);
+    const TBytes write = Request(0xF2, 2, 288, 3, TSimCheckType::Crc16Type1, {0x15, 0x00});
+    const TBytes prefix(write.begin(), write.begin() + 8);
+    ASSERT_EQ(prefix, Request(0xF2, 2, 0x20, 1, TSimCheckType::SumModFF, {0x01, 0x00}));
+    const uint8_t before = f.Regulator.Memory().Byte(32);
+
+    auto r = f.Feed(write, 10);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0][0], 0xB2);
+    EXPECT_EQ(f.Regulator.Memory().Byte(288), 0x15);
+    EXPECT_EQ(f.Regulator.Memory().Byte(32), before);
+    EXPECT_EQ(f.Server.CheckInUse(), TSimCheckType::Crc16Type1);
+    EXPECT_EQ(f.Server.AddressWidthInUse(), 3);
 }
 
 TEST(SimProtocolServer, ControlRequestsAndDownloads)

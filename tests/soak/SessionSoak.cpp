@@ -286,9 +286,14 @@ void TSessionSoak::WriteConfiguration() {
     const uint32_t address = SimAddr::Output(output, SimAddr::Out::Name);
     if (succeeded) {
         ++FWrites.Succeeded;
-        FTally.Check(!DeviceConfigOpen(*FDevice) && DeviceText(*FDevice, address, 8, true) == name &&
-                         DeviceText(*FDevice, address, 8) == name,
-                     "a configuration write reported successful is not committed in the regulator");
+        const bool open = DeviceConfigOpen(*FDevice);
+        const std::string stored = DeviceText(*FDevice, address, 8, true);
+        const std::string held = DeviceText(*FDevice, address, 8);
+        FTally.Count();
+        if (open || stored != name || held != name)
+            FTally.Violation("a configuration write reported successful is not committed in the regulator: "
+                             "output %d name \"%s\", stored \"%s\", in memory \"%s\", configuration %s",
+                             output + 1, name.c_str(), stored.c_str(), held.c_str(), open ? "still open" : "closed");
     } else {
         FTally.Check(FErrorLogs > errorsBefore, "a failed configuration write logged no reason");
     }
