@@ -6,7 +6,7 @@
 #include <string>
 
 #include "CliProcess.h"
-#include "serial/PtyRegulator.h"
+#include "drivers/serial/PtyRegulator.h"
 
 namespace {
 
