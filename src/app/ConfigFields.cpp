@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "Clock.h"
 #include "ConfigDefaults.h"
 #include "DataItem.h"
 #include "DataItemList.h"
@@ -75,13 +76,7 @@ std::string Minutes(const TDataItemList& AList, const std::string& ATitle) {
 } // namespace
 
 TTimeOfDay LocalTimeOfDay() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = LocalTime(std::time(nullptr));
     return {local.tm_hour, local.tm_min, local.tm_sec};
 }
 

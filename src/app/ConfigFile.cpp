@@ -47,16 +47,18 @@ TConfigLoad LoadConfiguration(TDataItemList& AList, const std::string& AFileName
     try {
         doc.LoadFromFile(AFileName);
     } catch (const std::exception& e) {
-        return {clUnreadable, e.what()};
+        return {clUnreadable, e.what(), {}};
     }
     const TXmlNode* root = doc.Nodes().FindNode(ConfigRoot);
     if (!root)
-        return {clNoConfiguration, MsgErrDataInvalid.Get()};
+        return {clNoConfiguration, MsgErrDataInvalid.Get(), {}};
+    TConfigLoad load{clLoaded, MsgInfLoadData.Get(), std::vector<bool>(static_cast<size_t>(AList.Count()), false)};
     for (int i = 0; i < AList.Count(); ++i) {
         TDataItem& item = *AList.Items(i);
         const TXmlNode* node = root->Children().FindNode(Lower(item.Title()));
         if (!node)
             continue;
+        load.Present[static_cast<size_t>(i)] = true;
         const std::string text = node->AsDisplayString();
         if (item.Count() >= 2 && item.Title() != "FWType")
             NameToItem(item, text);
@@ -64,5 +66,5 @@ TConfigLoad LoadConfiguration(TDataItemList& AList, const std::string& AFileName
             // Single values are plain numbers; the firmware type takes the character's byte.
             item.SetValueAsText(0, Utf8ToAnsi(text));
     }
-    return {clLoaded, MsgInfLoadData.Get()};
+    return load;
 }

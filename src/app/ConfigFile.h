@@ -4,6 +4,7 @@
 // until the next write. User-interface thread.
 
 #include <string>
+#include <vector>
 
 class TDataItemList;
 
@@ -17,6 +18,9 @@ struct TConfigLoad {
     TConfigLoadResult Result = clNoConfiguration;
     // What to show: the loaded message, the invalid-data message, or the reader's error text.
     std::string Message;
+    // Loaded: which items the file held, by position in the list (a file may leave items out,
+    // and those keep their values). Empty otherwise.
+    std::vector<bool> Present;
 };
 
 // Writes the items' current values (the caller copies the fields in first, FormToItems).

@@ -8,6 +8,7 @@
 #include "ComThreads.h"
 #include "ConfigDefaults.h"
 #include "DataItem.h"
+#include "DynLib.h"
 #include "ItemAccess.h"
 #include "OutputActions.h"
 #include "Project.h"
@@ -17,13 +18,7 @@ void ISessionView::Pause(int AMilliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(AMilliseconds));
 }
 
-std::string TProgramSession::DefaultDriverPath() {
-#ifdef _WIN32
-    return "ferrolink.dll";
-#else
-    return "libferrolink.so";
-#endif
-}
+std::string TProgramSession::DefaultDriverPath() { return LibFileName("ferrolink"); }
 
 TProgramSession::TProgramSession(ISessionView& AView, const std::string& ADriverPath) : FView(AView) {
     TComThreads& registry = ComThreads();

@@ -8,7 +8,7 @@
 #include "AppTexts.h"
 #include "CliRunner.h"
 #include "ComThread.h"
-#include "ConfigCompare.h"
+#include "ConfigComparison.h"
 #include "ConfigDefaults.h"
 #include "ConfigFields.h"
 #include "ConfigFile.h"
@@ -18,6 +18,7 @@
 #include "FirmwareImage.h"
 #include "ProgramSession.h"
 #include "ShownText.h"
+#include "Terminal.h"
 #include "VariableMap.h"
 
 namespace {
@@ -68,12 +69,16 @@ std::unique_ptr<TDataItemList> FreeMap() {
 }
 
 // Loads a configuration file into AList; false with the program's message printed.
-bool LoadFile(TDataItemList& AList, const std::string& AFileName, const TConsoleLevel& ALevel) {
-    const TConfigLoad load = LoadConfiguration(AList, AFileName);
+// APresent, when given, receives which items the file held.
+bool LoadFile(TDataItemList& AList, const std::string& AFileName, const TConsoleLevel& ALevel,
+              std::vector<bool>* APresent = nullptr) {
+    TConfigLoad load = LoadConfiguration(AList, AFileName);
     if (load.Result != clLoaded) {
         ReportMessage(ALevel, lgError, load.Message);
         return false;
     }
+    if (APresent)
+        *APresent = std::move(load.Present);
     return true;
 }
 
@@ -261,9 +266,9 @@ int RunRead(TCliRunner& ARunner, const TCliOptions& AOptions) {
 
 int RunDiff(TCliRunner& ARunner, const TCliOptions& AOptions) {
     auto file = FreeMap();
-    if (!LoadFile(*file, AOptions.Args[0], ARunner.Level()))
+    std::vector<bool> present;
+    if (!LoadFile(*file, AOptions.Args[0], ARunner.Level(), &present))
         return ceUsage;
-    const std::vector<bool> present = ItemsInFile(*file, AOptions.Args[0]);
     if (const int code = ConnectAndRead(ARunner); code != ceOk)
         return code;
     const auto diffs = CompareShown(ARunner.Items(), *file, &present);

@@ -17,6 +17,7 @@
 #include "Folders.h"
 #include "Language.h"
 #include "SimulatorLoader.h"
+#include "Terminal.h"
 
 namespace {
 

@@ -4,14 +4,6 @@
 #include <csignal>
 #include <cstdio>
 
-#ifdef _WIN32
-#include <io.h>
-#define TRELLION_ISATTY _isatty
-#else
-#include <unistd.h>
-#define TRELLION_ISATTY isatty
-#endif
-
 namespace {
 std::atomic<bool> GInterrupted{false};
 
@@ -19,10 +11,6 @@ extern "C" void OnInterrupt(int) {
     GInterrupted.store(true);
 }
 } // namespace
-
-bool StdinIsTerminal() { return TRELLION_ISATTY(0) != 0; }
-bool StdoutIsTerminal() { return TRELLION_ISATTY(1) != 0; }
-bool StderrIsTerminal() { return TRELLION_ISATTY(2) != 0; }
 
 void InstallInterruptHandler() {
     std::signal(SIGINT, OnInterrupt);

@@ -1,17 +1,12 @@
 #pragma once
-// The console around trellion-cli: whether a stream is a terminal, Ctrl+C, messages with their
-// severity on standard error, progress bars (or plain lines when not on a terminal), JSON texts.
+// The console around trellion-cli: Ctrl+C, messages with their severity on standard error,
+// progress bars (or plain lines when not on a terminal), JSON texts.
 // Main thread only, except that the interrupt flag is set from the signal handler.
 
 #include <map>
 #include <string>
 
 #include "Types.h"
-
-// True when standard input / output / error is a terminal.
-bool StdinIsTerminal();
-bool StdoutIsTerminal();
-bool StderrIsTerminal();
 
 // Ctrl+C sets a flag instead of ending the process, so the communication thread can be stopped
 // cleanly; the main loop polls it.

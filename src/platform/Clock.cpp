@@ -13,24 +13,6 @@ constexpr double MsPerDay = 86400000.0;
 using TSteady = std::chrono::steady_clock;
 using TSystem = std::chrono::system_clock;
 
-// Offset of local time from UTC at the given moment, in seconds. Time stamps are local time,
-// the form users read them in.
-long LocalOffsetSeconds(std::time_t AWhen) {
-#ifdef _WIN32
-    std::tm local{};
-    std::tm utc{};
-    localtime_s(&local, &AWhen);
-    gmtime_s(&utc, &AWhen);
-    local.tm_isdst = 0;
-    utc.tm_isdst = 0;
-    return static_cast<long>(std::difftime(std::mktime(&local), std::mktime(&utc)));
-#else
-    std::tm local{};
-    localtime_r(&AWhen, &local);
-    return local.tm_gmtoff;
-#endif
-}
-
 double ToDays(TSystem::time_point AWhen) {
     const double unixMs = std::chrono::duration<double, std::milli>(AWhen.time_since_epoch()).count();
     const long offset = LocalOffsetSeconds(TSystem::to_time_t(AWhen));

@@ -2,6 +2,7 @@
 // Clocks and sleeping.
 
 #include <cstdint>
+#include <ctime>
 
 // Milliseconds since an arbitrary start, monotonic; wraps after 49.7 days like the system's tick.
 uint32_t TickCount();
@@ -13,3 +14,8 @@ double PreciseNow();
 // Wall-clock now in the same day-based form (not monotonic).
 double SystemNow();
 void SleepMs(int AMilliseconds);
+
+// The broken-down local time of a moment (the system's time zone), and the offset of local time
+// from UTC at that moment in seconds. Time stamps are local time, the form users read them in.
+std::tm LocalTime(std::time_t AWhen);
+long LocalOffsetSeconds(std::time_t AWhen);

@@ -5,12 +5,6 @@
 #include <mutex>
 #include <unordered_map>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <iconv.h>
-#endif
-
 namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
@@ -83,32 +77,6 @@ struct TCodePageTable {
     std::array<char32_t, 128> ToUnicode{};
     std::unordered_map<char32_t, unsigned char> FromUnicode;
 };
-
-char32_t HighByteToUnicode(unsigned char AByte) {
-#ifdef _WIN32
-    wchar_t wide = 0;
-    const char in = static_cast<char>(AByte);
-    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &in, 1, &wide, 1) == 1)
-        return static_cast<char32_t>(wide);
-    return AByte;
-#else
-    // One converter per lookup: the table is built once, and iconv handles are not shareable.
-    iconv_t cd = iconv_open("UTF-32LE", "WINDOWS-1250");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return AByte;
-    char in = static_cast<char>(AByte);
-    unsigned char out[4] = {};
-    char* inPtr = &in;
-    char* outPtr = reinterpret_cast<char*>(out);
-    std::size_t inLeft = 1;
-    std::size_t outLeft = sizeof out;
-    const std::size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (rc == static_cast<std::size_t>(-1) || outLeft != 0)
-        return AByte;
-    return static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24));
-#endif
-}
 
 const TCodePageTable& CodePage() {
     static const TCodePageTable table = [] {

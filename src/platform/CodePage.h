@@ -12,3 +12,6 @@ std::u16string Utf8ToUtf16(const std::string& AText);
 std::string Utf16ToUtf8(const std::u16string& AText);
 // A zero-terminated UTF-16 text from a plug-in; nullptr gives an empty string.
 std::string Utf16ToUtf8(const char16_t* AText);
+// The character of a byte of the code page's upper half (0x80-0xFF), from the system's converter;
+// a byte the code page leaves undefined gives the code point of the same number.
+char32_t HighByteToUnicode(unsigned char AByte);

@@ -9,3 +9,8 @@ std::string ProgramFolder();
 // Path separator of the platform.
 char PathDelim();
 std::string JoinPath(const std::string& AFolder, const std::string& AName);
+
+// What the system says, unchecked (the two above check and fall back): the running executable's
+// full path, and the documents folder. Empty when unknown.
+std::string ProgramPath();
+std::string SystemDocumentsFolder();

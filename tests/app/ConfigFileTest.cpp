@@ -101,7 +101,14 @@ TEST_F(ConfigFile, NamesMatchWithoutCaseAndMissingOrUnknownElementsAreHarmless) 
                             "  <Unknown>5</Unknown>\r\n  <PRIO2>x</PRIO2>\r\n</GRAVON_SETTINGS>\r\n");
     Item("Power2").SetValue(0, 777);
     Item("Prio2").SetValue(0, 3);
-    EXPECT_EQ(LoadConfiguration(FList, Path("caps.gvz")).Result, clLoaded);
+    const TConfigLoad load = LoadConfiguration(FList, Path("caps.gvz"));
+    EXPECT_EQ(load.Result, clLoaded);
+    ASSERT_EQ(load.Present.size(), static_cast<size_t>(FList.Count()));
+    for (int i = 0; i < FList.Count(); ++i) {
+        const std::string& title = FList.Items(i)->Title();
+        EXPECT_EQ(load.Present[static_cast<size_t>(i)], title == "Power1" || title == "Name4" || title == "Prio2")
+            << title;
+    }
     EXPECT_EQ(Raw("Power1"), 1234);
     EXPECT_EQ(NameFromItem(Item("Name4")), "Pec");
     EXPECT_EQ(Raw("Name4", 3), 32) << "padded with blanks";

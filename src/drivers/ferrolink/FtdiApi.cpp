@@ -8,11 +8,8 @@ void Resolve(TLibHandle AModule, TFunc& AFunc, const char* AName) {
 } // namespace
 
 bool TFtdiApi::Load() {
-#ifdef _WIN32
-    FModule = LoadLib("FTD2XX.DLL");
-#else
-    FModule = LoadLib("libftd2xx.so");
-#endif
+    // ftd2xx.dll on Windows (file names there ignore case), libftd2xx.so elsewhere.
+    FModule = LoadLib(LibFileName("ftd2xx"));
     if (!FModule)
         return false;
     Resolve(FModule, CreateDeviceInfoList, "FT_CreateDeviceInfoList");

@@ -6,5 +6,5 @@
 
 // After opening APort as AFd: the driver's low-latency flag and, where the converter has one and
 // it is writable, the latency timer at 1 ms. True when either was taken; a refusal is harmless,
-// the port only answers more slowly. Does nothing off Linux.
+// the port only answers more slowly. Does nothing on Windows.
 bool RequestLowLatency(int AFd, const std::string& APort);

@@ -4,6 +4,7 @@
 
 #include "PosixLine.h"
 #include "SerialLine.h"
+#include "SpPortFd.h"
 
 namespace {
 class TSpLine : public TSerialLine {
@@ -40,14 +41,7 @@ public:
 
     bool Purge() override { return sp_flush(FPort, SP_BUF_BOTH) == SP_OK; }
 
-    int FileDescriptor() const override {
-#ifdef _WIN32
-        return -1;
-#else
-        int fd = -1;
-        return sp_get_port_handle(FPort, &fd) == SP_OK ? fd : -1;
-#endif
-    }
+    int FileDescriptor() const override { return PortFileDescriptor(FPort); }
 
 private:
     static sp_parity Parity(int32_t AIndex) {

@@ -24,13 +24,10 @@ bool IsCommandItem(const TDataItem& AItem);
 bool IsConfigurationItem(const TDataItem& AItem);
 
 // Every configuration item whose shown text differs between the two lists (both built from the
-// variable map). APresent, when given, limits the comparison to the items it marks.
+// variable map). APresent, when given, limits the comparison to the items it marks by position
+// (a file may leave items out: TConfigLoad::Present).
 std::vector<TItemDifference> CompareShown(const TDataItemList& ALeft, const TDataItemList& ARight,
                                           const std::vector<bool>* APresent = nullptr);
-
-// The items of a configuration file's root, marked by position in AList: a file may leave items
-// out, and those are not compared. Empty when the file has no configuration.
-std::vector<bool> ItemsInFile(const TDataItemList& AList, const std::string& AFileName);
 
 // What a write put into the configuration items, to compare with what comes back.
 struct TWrittenItem {

@@ -1,6 +1,6 @@
 #include "LowLatency.h"
 
-#ifdef __linux__
+// The Unix-like build is the Linux one: the flag and the timer are Linux's.
 
 #include <linux/serial.h>
 #include <sys/ioctl.h>
@@ -43,9 +43,3 @@ bool RequestLowLatency(int AFd, const std::string& APort) {
     const bool timer = SetLatencyTimer(APort);
     return flag || timer;
 }
-
-#else
-
-bool RequestLowLatency(int, const std::string&) { return false; }
-
-#endif

@@ -1,20 +1,8 @@
-#include "ConfigCompare.h"
-
-#include <cctype>
-#include <exception>
+#include "ConfigComparison.h"
 
 #include "DataItem.h"
 #include "DataItemList.h"
 #include "ShownText.h"
-#include "Xml.h"
-
-namespace {
-std::string Lower(std::string AText) {
-    for (char& c : AText)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return AText;
-}
-} // namespace
 
 bool IsCommandItem(const TDataItem& AItem) {
     static const char* const Commands[] = {"TimeSet", "TimeSyncSet", "TimeSyncPC", "Reset"};
@@ -41,23 +29,6 @@ std::vector<TItemDifference> CompareShown(const TDataItemList& ALeft, const TDat
             result.push_back({left.Title(), std::move(a), std::move(b)});
     }
     return result;
-}
-
-std::vector<bool> ItemsInFile(const TDataItemList& AList, const std::string& AFileName) {
-    TXml doc;
-    try {
-        doc.LoadFromFile(AFileName);
-    } catch (const std::exception&) {
-        return {};
-    }
-    // The reader lower-cases element names; titles are matched the same way as when loading.
-    const TXmlNode* root = doc.Nodes().FindNode("gravon_settings");
-    if (!root)
-        return {};
-    std::vector<bool> present(static_cast<size_t>(AList.Count()), false);
-    for (int i = 0; i < AList.Count(); ++i)
-        present[static_cast<size_t>(i)] = root->Children().FindNode(Lower(AList.Items(i)->Title())) != nullptr;
-    return present;
 }
 
 std::vector<TWrittenItem> WrittenItems(const TDataItemList& AList) {

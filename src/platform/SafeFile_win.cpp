@@ -1,30 +1,17 @@
 #include "SafeFile.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-
-#ifdef _WIN32
 #include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+
+#include <atomic>
 
 namespace {
 
 // A name no other save uses at the same time, so two saves never share a temporary file.
 std::string TemporaryName(const std::string& AFileName) {
     static std::atomic<unsigned> counter{0};
-#ifdef _WIN32
     const unsigned long process = GetCurrentProcessId();
-#else
-    const long process = static_cast<long>(getpid());
-#endif
     return AFileName + ".~" + std::to_string(process) + "_" + std::to_string(++counter) + ".tmp";
 }
-
-#ifdef _WIN32
 
 std::wstring Wide(const std::string& AUtf8) {
     const int n = MultiByteToWideChar(CP_UTF8, 0, AUtf8.data(), int(AUtf8.size()), nullptr, 0);
@@ -40,13 +27,10 @@ std::string LastError() {
     return text[0] ? text : "unknown error";
 }
 
-#endif
-
 } // namespace
 
 std::string ReplaceFileContent(const std::string& AFileName, const std::string& AContent) {
     const std::string temporary = TemporaryName(AFileName);
-#ifdef _WIN32
     const std::wstring wideTemporary = Wide(temporary);
     HANDLE file = CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
@@ -65,38 +49,4 @@ std::string ReplaceFileContent(const std::string& AFileName, const std::string& 
     if (!ok)
         DeleteFileW(wideTemporary.c_str());
     return error;
-#else
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return std::strerror(errno);
-    int error = 0;
-    for (size_t done = 0; done < AContent.size() && !error;) {
-        const ssize_t n = ::write(fd, AContent.data() + done, AContent.size() - done);
-        if (n > 0)
-            done += size_t(n);
-        else if (n < 0 && errno != EINTR)
-            error = errno;
-    }
-    // Without the flush a crash soon after the rename could leave an empty file under the name.
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (!error && ::rename(temporary.c_str(), AFileName.c_str()) != 0)
-        error = errno;
-    if (error) {
-        ::unlink(temporary.c_str());
-        return std::strerror(error);
-    }
-    // The rename itself is made durable by flushing the folder; failing that changes nothing
-    // about the file's content, so it is not reported.
-    const std::string::size_type slash = AFileName.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : AFileName.substr(0, slash);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return {};
-#endif
 }

@@ -1,12 +1,5 @@
 #include "PosixLine.h"
 
-#ifdef _WIN32
-
-std::unique_ptr<TSerialLine> OpenPosixLine(const std::string&) { return nullptr; }
-bool LockPortExclusive(int) { return true; }
-
-#else
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -129,4 +122,3 @@ std::unique_ptr<TSerialLine> OpenPosixLine(const std::string& APort) {
     return std::make_unique<TPosixLine>(fd);
 }
 
-#endif
