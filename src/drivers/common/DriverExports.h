@@ -1,13 +1,7 @@
 #pragma once
-// The fifteen exports of a driver plug-in over an instance class T, shared by every driver
-// library. T provides:
-//   explicit T(const T* ADefaultInstance)  (nullptr: the library's default instance)
-//   bool Connect(); bool Disconnect(); bool ConnectionStatus() const;
-//   const std::u16string& ConnectionID() const;
-//   bool DataSend(const uint8_t*, int32_t); bool DataReceive(const uint8_t*&, int32_t);
-//   bool PropLoad(const char*); bool PropSave(const char*&);
-//   bool PropConfig(uint32_t AAppHandle, const std::string& ALocalization);
-// A library defines its exports with DEFINE_DRIVER_EXPORTS in exactly one source file.
+// The fifteen exports of a driver plug-in over an instance class T (DriverInstance.h), shared by
+// every driver library. A library defines its exports with DEFINE_DRIVER_EXPORTS in exactly one
+// source file.
 //
 // Threads: see InstanceRegistry.h; the localization text is written by LocalizationLoad and read
 // by PropConfig, both on the host's user-interface thread.
@@ -17,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "DriverInstance.h"
 #include "ExportGuard.h"
 #include "InstanceRegistry.h"
 #include "IntfDrv.h"
@@ -26,7 +21,7 @@
 constexpr uint32_t SerialLineDriverFlags =
     PLUGIN_KIND_DRIVER | PLUGIN_FLAG_HAS_PROPS | PLUGIN_FLAG_RESET_REPLIES | (2u << PLUGIN_RESET_DELAY_SHIFT);
 
-template <class T>
+template <DriverInstance T>
 class TDriverExports {
 public:
     static TPluginHandle Open() {

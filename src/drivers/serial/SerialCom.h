@@ -28,28 +28,22 @@ TSerialSettings DefaultSerialSettings();
 
 class TSerialCom {
 public:
-    // ADefaultInstance: the instance whose settings a new one copies; nullptr makes this the
-    // library's default instance, which starts from the built-in defaults.
+    // ADefaultInstance: as DriverInstance.h says.
     explicit TSerialCom(const TSerialCom* ADefaultInstance);
     TSerialCom(const TSerialCom&) = delete;
     TSerialCom& operator=(const TSerialCom&) = delete;
 
     void UpdateConnectionID();
 
+    // The driver instance's part (DriverInstance.h).
     bool Connect();
     bool Disconnect();
     bool ConnectionStatus() const { return FLine != nullptr; }
     const std::u16string& ConnectionID() const { return FID; }
     bool DataSend(const uint8_t* AData, int32_t ACount);
-    // On success AData points at exactly ACount bytes owned by the instance, valid until its
-    // next DataSend or DataReceive; nullptr on failure.
     bool DataReceive(const uint8_t*& AData, int32_t ACount);
-
-    // Settings document (8-bit text).
     bool PropLoad(const char* AXmlProps);
     bool PropSave(const char*& AXmlProps);
-    // The modal settings dialog; ALocalization is the library-wide 8-bit localization text.
-    // False without a running Qt application.
     bool PropConfig(uint32_t AAppHandle, const std::string& ALocalization);
 
     // Dialog transfer.
