@@ -102,7 +102,8 @@ TEST_F(FerrolinkTest, InstancesOpenedWhileTheHostLoadsDefaultsGetOneWholeSetting
     const std::string first = Doc("<baud_rate>10</baud_rate><parity>1</parity>");
     const std::string second = Doc("<baud_rate>5</baud_rate><parity>2</parity>");
     std::atomic<bool> stop{false};
-    int mixed = 0, opened = 0;
+    std::atomic<int> opened{0};
+    int mixed = 0;
     std::thread connecting([&] {
         while (!stop.load()) {
             uint32_t handle = 0;
@@ -117,7 +118,9 @@ TEST_F(FerrolinkTest, InstancesOpenedWhileTheHostLoadsDefaultsGetOneWholeSetting
             FDriver->Close(handle);
         }
     });
-    for (int i = 0; i < 2000; ++i)
+    // On a busy machine the loads may all be done before the thread opens once; keep loading
+    // until it has opened a few.
+    for (int i = 0; i < 2000 || opened.load() < 10; ++i)
         ASSERT_TRUE(FDriver->PropLoad(0, i % 2 ? first : second));
     stop = true;
     connecting.join();
