@@ -171,7 +171,6 @@ TEST(FirmwareFile, FromDisk) {
     fs::remove_all(dir);
 }
 
-#ifdef TRELLION_FIRMWARE_SAMPLE_DIR
 // The samples the build makes for the simulator read as their README promises.
 TEST(FirmwareSamples, ReadAsDescribed) {
     fs::path dir = TRELLION_FIRMWARE_SAMPLE_DIR;
@@ -198,4 +197,3 @@ TEST(FirmwareSamples, ReadAsDescribed) {
         EXPECT_EQ(std::string(flash.begin() + 0x100, flash.begin() + 0x108), c.Identification) << c.File;
     }
 }
-#endif

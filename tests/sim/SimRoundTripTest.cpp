@@ -2,7 +2,6 @@
 // (loaded by path) over the D2XX stand-in, with the simulated regulator at the far end.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -13,9 +12,7 @@
 #include "SimMemoryMap.h"
 #include "SimRegulatorDevice.h"
 #include "SimTestUtil.h"
-#ifdef SIM_FIRMWARE_DIR
 #include "FirmwareImage.h"
-#endif
 
 namespace {
 
@@ -147,23 +144,15 @@ TEST_F(SimRoundTrip, ConfigurationWriteSequence)
     EXPECT_EQ(back, I16(777)); // kept across a restart: it was committed
 }
 
-// The transfer blocks of an update: the sample firmware when it was built, else a small image
-// carrying the identification record.
+// The transfer blocks of an update: the sample firmware.
 std::vector<std::pair<uint32_t, TDynBytes>> UpdateBlocks(std::string& AExpectedId)
 {
     std::vector<std::pair<uint32_t, TDynBytes>> blocks;
-#ifdef SIM_FIRMWARE_DIR
     TSegments segments;
     EXPECT_EQ(ReadFirmwareFile(SIM_FIRMWARE_DIR "/firmware_nb17.kvz", "GVNORM", segments), frOk);
     for (const auto& s : segments)
         blocks.push_back({s.Address, s.Data});
     AExpectedId = "NB17";
-#else
-    TDynBytes image(700, 0x5A);
-    std::memcpy(image.data() + 0x100, "GRFWNB18", 8);
-    blocks.push_back({0, image});
-    AExpectedId = "NB18";
-#endif
     return blocks;
 }
 
