@@ -28,6 +28,7 @@ TMessageText MsgErrPriorities(
     "nastavení priorit žádnou roli.");
 TMessageText MsgErrConfigWrite("Zápis konfigurace se nezdařil.");
 TMessageText MsgErrDataInvalid("Soubor neobsahuje platnou konfiguraci dat.");
+TMessageText MsgErrRecord("Záznam do souboru %s byl zastaven.");
 TMessageText MsgErrIncompatibleDevice("Nekompatibilní zařízení! Odpojuji.");
 TMessageText MsgErrIncompatibleFirmware(
     "Nekompatibilní verze firmwaru - funkce čtení a zápisu nebudou dostupné!\r\n"

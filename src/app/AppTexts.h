@@ -28,6 +28,7 @@ extern TMessageText MsgErrDriver;
 extern TMessageText MsgErrPriorities;
 extern TMessageText MsgErrConfigWrite;
 extern TMessageText MsgErrDataInvalid;
+extern TMessageText MsgErrRecord;
 extern TMessageText MsgErrIncompatibleDevice;
 extern TMessageText MsgErrIncompatibleFirmware;
 extern TMessageText MsgInfLoadData;

@@ -188,6 +188,7 @@ std::vector<TLanguageKey> BuildKeys() {
         Part("err_priorities6", lkCompositeLast, MsgErrPriorities),
         Msg("err_configwrite", MsgErrConfigWrite),
         Msg("err_datainvalid", MsgErrDataInvalid),
+        Msg("err_record", MsgErrRecord),
         Msg("err_incompatibledevice", MsgErrIncompatibleDevice),
         Part("err_incompatiblefirmware1", lkCompositeFirst, MsgErrIncompatibleFirmware),
         Part("err_incompatiblefirmware2", lkCompositeLast, MsgErrIncompatibleFirmware),

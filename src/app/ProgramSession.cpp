@@ -1,9 +1,11 @@
 #include "ProgramSession.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "AppTexts.h"
+#include "Clock.h"
 #include "ComThread.h"
 #include "ComThreads.h"
 #include "ConfigDefaults.h"
@@ -34,7 +36,7 @@ TProgramSession::TProgramSession(ISessionView& AView, const std::string& ADriver
     FThread->SetOptions(TComOptions{});
     FThread->SetExpectedFirmwareCode(ExpectedFirmwareCode);
     FThread->SetMaxCollectionSize(MaxCollectionSize);
-    FRCIndex = FThread->ReadCollectionAdd(cmRead);
+    FRCIndex = FThread->ReadCollectionAdd(cmBufferedRead);
     FWCIndex = FThread->WriteCollectionAdd(cmWrite);
     FWrite = std::make_unique<TWriteSequence>(static_cast<IWriteSequenceHost&>(*this), static_cast<uint32_t>(FWCIndex));
 
@@ -49,6 +51,22 @@ TProgramSession::TProgramSession(ISessionView& AView, const std::string& ADriver
     for (int i = 0; i < FItems->Count(); ++i)
         FItems->Items(i)->SetForceUpdate(true);
     FItems->OnItemUpdate = [this](TDataItemList*, int AIndex, bool, bool, bool) { ItemUpdate(AIndex); };
+
+    FFeed = std::make_unique<TMeasurementFeed>(*FItems);
+    FHistory = std::make_unique<TMeasurementHistory>(static_cast<int>(FFeed->Columns().size()));
+    FSummary = std::make_unique<TTrendSummary>(FFeed->Columns());
+    FRecorder = std::make_unique<TCsvRecorder>(FFeed->Columns());
+    FFeed->OnReading = [this](const TReading& AReading) {
+        FHistory->Append(AReading.Column, AReading.Time, AReading.Value);
+        FSummary->Reading(AReading);
+        ++FHistoryRevision;
+    };
+    FFeed->OnPass = [this](const TPass& APass) {
+        if (FRecorder->Recording())
+            if (std::string error = FRecorder->Add(APass); !error.empty())
+                FView.ShowMessage(mkError, FormatMsg(MsgErrRecord.Get(), FRecorder->FileName()) + "\n" + error);
+        FView.MeasurementPass(APass);
+    };
 }
 
 TProgramSession::~TProgramSession() {
@@ -96,17 +114,40 @@ bool TProgramSession::CanWrite() const { return CanTest() && !Writing(); }
 bool TProgramSession::CanTest() const { return CanRead() && FGate.WriteEnabled(); }
 
 void TProgramSession::Poll() {
-    const int count = FThread->ReadCollectionItemCount(FRCIndex);
-    for (int i = 0; i < count; ++i) {
-        TComCollectionItem block;
-        FThread->ReadCollectionGet(FRCIndex, i, block);
-        if (block.DataCount > 0 && !block.Data.empty())
-            FItems->Distribute(block);
+    const auto count = static_cast<size_t>(std::max(FThread->ReadCollectionItemCount(FRCIndex), 0));
+    FBlocks.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        TComCollectionItem& block = FBlocks[i];
+        FThread->ReadCollectionGet(FRCIndex, static_cast<int>(i), block);
+        if (block.DataCount <= 0 || block.DataSize <= 0 || block.Data.empty())
+            continue;
+        // The items show the newest reading, as with a collection that keeps only that one.
+        const auto size = static_cast<size_t>(block.DataSize);
+        const size_t readings = std::min(static_cast<size_t>(block.DataCount), block.Data.size() / size);
+        if (readings == 0)
+            continue;
+        FNewest.Address = block.Address;
+        FNewest.DataSize = block.DataSize;
+        FNewest.DataCount = 1;
+        FNewest.Data.assign(block.Data.begin() + static_cast<std::ptrdiff_t>((readings - 1) * size),
+                            block.Data.begin() + static_cast<std::ptrdiff_t>(readings * size));
+        FNewest.TimeStamps.assign(1, readings <= block.TimeStamps.size() ? block.TimeStamps[readings - 1] : 0.0);
+        FItems->Distribute(FNewest);
     }
+    FFeed->Add(FBlocks);
+    // Readings taken before a lost connection are not joined with readings after it.
+    const bool connected = ConnectionStatus() == csConnected;
+    if (FWasConnected && !connected) {
+        FFeed->Interrupt();
+        FHistory->Interrupt(PreciseToUnixMs(PreciseNow()));
+        FSummary->Interrupt();
+    }
+    FWasConnected = connected;
 }
 
 bool TProgramSession::Connect() {
     FGate.Connected();
+    FSummary->Connected();
     return FThread->SetCommand(ccConnect);
 }
 

@@ -13,10 +13,14 @@
 
 #include "ComTypes.h"
 #include "ConfigFields.h"
+#include "CsvRecorder.h"
 #include "DataItemList.h"
 #include "FirmwareGate.h"
 #include "Language.h"
+#include "MeasurementFeed.h"
+#include "MeasurementHistory.h"
 #include "ProgramSettings.h"
+#include "TrendSummary.h"
 #include "Types.h"
 #include "WriteSequence.h"
 
@@ -39,6 +43,8 @@ public:
     virtual void ProgressStop(const std::string& AID) = 0;
     // An item of Items() changed or was forced to report (after the session's own handling).
     virtual void ItemUpdated(int AIndex) {}
+    // A complete pass over the measured blocks (after the recorder took it).
+    virtual void MeasurementPass(const TPass& APass) {}
     // Every command the thread completed, after the session reacted to it.
     virtual void CommandCompleted(TComCommandCode ACommand, int32_t ARetCode) {}
     // The short wait before a finished write's bar goes; a front end without bars may skip it.
@@ -83,6 +89,15 @@ public:
     // ---- state ----
     TComThread& Thread() const { return *FThread; }
     TDataItemList& Items() { return *FItems; }
+    // The measured values: every reading of the read collection (buffered, so none is lost
+    // between two polling steps), kept in the history, counted in the summary and written by
+    // the recorder while it records.
+    TMeasurementFeed& Measurements() { return *FFeed; }
+    const TMeasurementHistory& History() const { return *FHistory; }
+    const TTrendSummary& Summary() const { return *FSummary; }
+    TCsvRecorder& Recorder() { return *FRecorder; }
+    // Grows with every reading the history takes: a view redraws only when it moved.
+    uint64_t HistoryRevision() const { return FHistoryRevision; }
     const TFirmwareGate& Gate() const { return FGate; }
     TComConnectionStatus ConnectionStatus() const;
     bool Writing() const { return FWrite->Writing(); }
@@ -95,7 +110,8 @@ public:
     bool CanTest() const;
 
     // ---- actions ----
-    // The polling step (every 50 ms): hands every block with new readings to the items.
+    // The polling step (every 50 ms): hands the newest reading of every block with new readings
+    // to the items and every reading to the measurements; notes a lost connection as a gap.
     void Poll();
     bool Connect();
     bool Disconnect();
@@ -136,4 +152,12 @@ private:
     std::unique_ptr<TDataItemList> FItems;
     TFirmwareGate FGate;
     std::unique_ptr<TWriteSequence> FWrite;
+    std::unique_ptr<TMeasurementFeed> FFeed;
+    std::unique_ptr<TMeasurementHistory> FHistory;
+    std::unique_ptr<TTrendSummary> FSummary;
+    std::unique_ptr<TCsvRecorder> FRecorder;
+    uint64_t FHistoryRevision = 0;
+    bool FWasConnected = false;
+    std::vector<TComCollectionItem> FBlocks; // reused by Poll
+    TComCollectionItem FNewest;             // reused by Poll
 };

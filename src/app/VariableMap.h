@@ -167,6 +167,11 @@ struct TVariableRecord {
     TItemUsage Usage = iuValue;
     double MulDiv = 1.0;
     int Digits = 1;
+    // The unit of the shown value ("W", "°C"; empty for flags, selections and texts) and the
+    // factor from the shown value (raw x MulDiv) to that unit: the regulator counts energy in
+    // watt-seconds, shown in Wh.
+    std::string Units;
+    double Scale = 1.0;
 };
 
 // The MapItemCount records in table order (built once).

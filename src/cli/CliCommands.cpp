@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -12,10 +13,13 @@
 #include "ConfigDefaults.h"
 #include "ConfigFields.h"
 #include "ConfigFile.h"
+#include "CsvRecorder.h"
 #include "Console.h"
 #include "DataItem.h"
+#include "Clock.h"
 #include "DisplayRules.h"
 #include "FirmwareImage.h"
+#include "LocalTime.h"
 #include "ProgramSession.h"
 #include "ShownText.h"
 #include "Terminal.h"
@@ -135,15 +139,11 @@ std::vector<int> WatchedItems(const TDataItemList& AList) {
     return result;
 }
 
-void PrintWatch(TCliRunner& ARunner, const std::vector<int>& AIndices, const TCliOptions& AOptions, bool ATable) {
+void PrintWatch(TCliRunner& ARunner, const std::vector<int>& AIndices, bool ATable) {
     std::vector<std::pair<std::string, std::string>> values;
     for (int i : AIndices) {
         const TDataItem& item = *ARunner.Items().Items(i);
         values.emplace_back(item.Title(), ShownText(item));
-    }
-    if (AOptions.Json) {
-        PrintLine(JsonObject(values));
-        return;
     }
     if (ATable) {
         // Home and clear, then the table: the picture stays in place on a terminal.
@@ -162,6 +162,52 @@ void PrintWatch(TCliRunner& ARunner, const std::vector<int>& AIndices, const TCl
     for (const auto& [title, text] : values)
         line += (line.empty() ? "" : "\t") + title + "=" + text;
     PrintLine(line);
+}
+
+// One pass as a JSON object: "time" and every measured value as a number in its unit.
+std::string JsonPass(const std::vector<TMeasurementColumn>& AColumns, const TPass& APass) {
+    std::string out = "{\"time\":" + JsonString(IsoLocalTime(APass.Time));
+    for (size_t i = 0; i < AColumns.size() && i < APass.Values.size(); ++i) {
+        const std::string number = PlainNumber(APass.Values[i], AColumns[i].Decimals);
+        out += "," + JsonString(AColumns[i].Title) + ":" + (number.empty() ? "null" : number);
+    }
+    return out + "}";
+}
+
+void PrintText(const std::string& AText) {
+    std::fputs(AText.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// watch --json and --csv: a line per complete pass, the first only once every value was read.
+int WatchPasses(TCliRunner& ARunner, const TCliOptions& AOptions) {
+    if (!ARunner.Connect())
+        return Interrupted() ? ceOk : ceDevice;
+    const std::vector<TMeasurementColumn>& columns = ARunner.Session().Measurements().Columns();
+    const TCsvRecorder csv(columns);
+    bool headed = false;
+    int shown = 0;
+    for (;;) {
+        TPass pass;
+        while (ARunner.TakePass(pass)) {
+            if (AOptions.Csv) {
+                PrintText((headed ? "" : csv.Header()) + csv.Row(pass));
+                headed = true;
+            } else {
+                PrintLine(JsonPass(columns, pass));
+            }
+            if (AOptions.Count > 0 && ++shown >= AOptions.Count)
+                return ceOk;
+        }
+        if (ARunner.RunUntil([&] { return ARunner.HasPass(); }, ARunner.TimeoutMs()))
+            continue;
+        if (Interrupted())
+            return ceOk;
+        if (ARunner.Failed())
+            return ceDevice;
+        ARunner.ReportNoAnswer();
+        return ceDevice;
+    }
 }
 
 bool AskToWrite() {
@@ -224,13 +270,15 @@ int RunInfo(TCliRunner& ARunner, const TCliOptions& AOptions) {
 }
 
 int RunWatch(TCliRunner& ARunner, const TCliOptions& AOptions) {
+    if (AOptions.Json || AOptions.Csv)
+        return WatchPasses(ARunner, AOptions);
     const std::vector<int> watched = WatchedItems(ARunner.Items());
     if (!ARunner.Connect() || !ARunner.ReadItems(watched))
         return Interrupted() ? ceOk : ceDevice;
-    const bool table = !AOptions.Json && StdoutIsTerminal();
+    const bool table = StdoutIsTerminal();
     int shown = 0;
     for (;;) {
-        PrintWatch(ARunner, watched, AOptions, table);
+        PrintWatch(ARunner, watched, table);
         if (AOptions.Count > 0 && ++shown >= AOptions.Count)
             return ceOk;
         ARunner.ClearReported();
@@ -256,6 +304,32 @@ int RunWatch(TCliRunner& ARunner, const TCliOptions& AOptions) {
             }
         }
     }
+}
+
+int RunRecord(TCliRunner& ARunner, const TCliOptions& AOptions) {
+    const std::string& file = AOptions.Args[0];
+    TCsvRecorder& recorder = ARunner.Session().Recorder();
+    // The file is made before the regulator is touched: a bad name costs no connection.
+    if (const std::string error = recorder.Start(file); !error.empty()) {
+        ReportMessage(ARunner.Level(), lgError, "cannot write " + file + ": " + error);
+        return ceUsage;
+    }
+    if (!ARunner.Connect())
+        return Interrupted() ? ceOk : ceDevice;
+    // The connection may drop and come back meanwhile: the record then has no rows for that time.
+    const double end = AOptions.Duration > 0 ? MonotonicMs() + AOptions.Duration * 1000 : -1;
+    while (recorder.Recording() && !Interrupted() && !ARunner.Failed()) {
+        const double left = end < 0 ? 1000 : end - MonotonicMs();
+        if (left <= 0)
+            break;
+        ARunner.RunUntil([] { return false; }, static_cast<int>(std::min(left, 1000.0)) + 1);
+    }
+    const bool written = recorder.Recording();
+    recorder.Stop();
+    if (!written || ARunner.Failed())
+        return ceDevice;
+    ReportMessage(ARunner.Level(), lgNote, std::to_string(recorder.Rows()) + " rows recorded in " + file);
+    return ceOk;
 }
 
 int RunRead(TCliRunner& ARunner, const TCliOptions& AOptions) {

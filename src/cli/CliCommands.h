@@ -14,6 +14,7 @@ int RunDiff(TCliRunner& ARunner, const TCliOptions& AOptions);
 int RunWrite(TCliRunner& ARunner, const TCliOptions& AOptions);
 int RunTest(TCliRunner& ARunner, const TCliOptions& AOptions);
 int RunFirmware(TCliRunner& ARunner, const TCliOptions& AOptions);
+int RunRecord(TCliRunner& ARunner, const TCliOptions& AOptions);
 
 // Checks what a command needs before any connection: a readable configuration file for diff and
 // write, a readable firmware file. ceOk, or ceUsage with the message printed.

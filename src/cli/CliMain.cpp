@@ -34,7 +34,7 @@ int RunCommand(const TCliOptions& AOptions) {
     using TCommand = int (*)(TCliRunner&, const TCliOptions&);
     static const std::pair<const char*, TCommand> Commands[] = {
         {"info", RunInfo}, {"watch", RunWatch}, {"read", RunRead},         {"diff", RunDiff},
-        {"write", RunWrite}, {"test", RunTest},  {"firmware", RunFirmware},
+        {"write", RunWrite}, {"test", RunTest},  {"firmware", RunFirmware}, {"record", RunRecord},
     };
     for (const auto& [name, run] : Commands)
         if (AOptions.Command == name)

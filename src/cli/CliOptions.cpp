@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <set>
 
+#include "DataItemList.h"
 #include "DynLib.h"
 #include "Folders.h"
+#include "MeasurementColumns.h"
+#include "VariableMap.h"
 
 namespace {
 
@@ -18,6 +21,13 @@ bool ParseCount(const std::string& AText, int& ACount) {
     return ACount > 0;
 }
 
+bool ParseSeconds(const std::string& AText, double& ASeconds) {
+    char* end = nullptr;
+    ASeconds = std::strtod(AText.c_str(), &end);
+    // At most a year: a number a clock can count down.
+    return !AText.empty() && end && *end == '\0' && ASeconds > 0 && ASeconds <= 366.0 * 24 * 3600;
+}
+
 struct TCommandShape {
     const char* Name;
     int Positional; // arguments besides the options
@@ -25,6 +35,7 @@ struct TCommandShape {
 
 constexpr TCommandShape Commands[] = {
     {"info", 0}, {"watch", 0}, {"read", 0}, {"diff", 1}, {"write", 1}, {"test", 2}, {"firmware", 1}, {"defaults", 0},
+    {"record", 1},
 };
 
 } // namespace
@@ -47,6 +58,16 @@ bool ParseCliOptions(const std::vector<std::string>& AArgs, TCliOptions& AOption
             AOptions.Simulate = true;
         } else if (a == "--json") {
             AOptions.Json = true;
+        } else if (a == "--csv") {
+            AOptions.Csv = true;
+        } else if (a == "--duration") {
+            std::string text;
+            if (!value(i, text))
+                return false;
+            if (!ParseSeconds(text, AOptions.Duration)) {
+                AError = "--duration needs a number of seconds above 0, not \"" + text + "\"";
+                return false;
+            }
         } else if (a == "--quiet" || a == "-q") {
             AOptions.Quiet = true;
         } else if (a == "--verbose" || a == "-v") {
@@ -119,6 +140,18 @@ bool ParseCliOptions(const std::vector<std::string>& AArgs, TCliOptions& AOption
             return false;
         }
     }
+    if (AOptions.Csv && AOptions.Json) {
+        AError = "--csv and --json exclude each other";
+        return false;
+    }
+    if (AOptions.Csv && AOptions.Command != "watch") {
+        AError = "--csv is an option of watch";
+        return false;
+    }
+    if (AOptions.Duration > 0 && AOptions.Command != "record") {
+        AError = "--duration is an option of record";
+        return false;
+    }
     if (AOptions.Quiet && AOptions.Verbose) {
         AError = "--quiet and --verbose exclude each other";
         return false;
@@ -134,7 +167,41 @@ std::string DriverLibraryPath(const std::string& ADriver, const std::string& APr
     return ADriver;
 }
 
+namespace {
+
+// The measured values with their units, as JSON keys and CSV columns.
+std::string MeasuredValuesHelp() {
+    TDataItemList items;
+    BuildVariableMap(items);
+    std::string text;
+    std::string line = " ";
+    const std::vector<TMeasurementColumn> columns = MeasurementColumns(items);
+    for (const TMeasurementColumn& c : columns) {
+        const std::string entry = " " + ColumnHeading(c) + (&c == &columns.back() ? "" : ",");
+        if (line.size() + entry.size() > 94) {
+            text += line + "\n";
+            line = " ";
+        }
+        line += entry;
+    }
+    return text + line + "\n";
+}
+
+const char* HelpBody();
+
+} // namespace
+
 const char* CliHelpText() {
+    static const std::string text = std::string(HelpBody()) + R"(
+Measured values (watch --json keys and --csv/record columns; [unit] after the name, energy
+in Wh from the regulator's watt-second counters; flags 0 or 1, Errors the bit set):
+)" + MeasuredValuesHelp();
+    return text.c_str();
+}
+
+namespace {
+
+const char* HelpBody() {
     return R"(Usage: trellion-cli [OPTIONS] COMMAND [ARGUMENTS]
 
 Configures and monitors a Gravon regulator without a window, by the same rules as the
@@ -156,6 +223,7 @@ Options:
   --lang KEY               language of the messages: a language file <program folder>/KEY.xml
                            ("english", "german", ...); without it the built-in texts
   --json                   machine-readable output (info, watch, diff, write)
+  --csv                    watch: the measured values as CSV (the format of record)
   --quiet, -q              print results only (errors still go to standard error)
   --verbose, -v            also print the communication thread's information messages
   --help, -h               this text
@@ -163,10 +231,20 @@ Options:
 Commands:
   info                     connect, print firmware type and version, the connection state,
                            the driver's connection text (the device) and the regulator's time
-  watch [--count N]        print the live measurements every time they change: a refreshing
-                           table on a terminal, one line per update otherwise, one JSON object
-                           per line with --json (keys = item titles); N updates, then exit;
-                           without --count until Ctrl+C (exit code 0)
+  watch [--count N] [--csv]
+                           print the live measurements: a refreshing table on a terminal, one
+                           line each time they change otherwise; N updates (lines), then exit;
+                           without --count until Ctrl+C (exit code 0). With --json or --csv one
+                           line per complete pass over the measured values, the first only once
+                           every value has been read: --json one JSON object per line, "time"
+                           and each value below as a number in its unit; --csv the format of
+                           record (a header line, then rows)
+  record FILE.csv [--duration SECONDS]
+                           record the measured values into FILE.csv until SECONDS have passed
+                           or until Ctrl+C (exit code 0): a header row "time,PowerL1 [W],...",
+                           then one row per complete pass, every column filled; no rows while
+                           the connection is lost. Each row is written whole as it comes, so
+                           even a killed recording keeps every row but the one being read
   read -o FILE.gvz         read the whole configuration and save it as a configuration file
   diff FILE.gvz            read the regulator's configuration and list every parameter whose
                            shown value differs from the file, one per line:
@@ -185,10 +263,14 @@ Messages of the communication thread go to standard error with their severity. T
 command items (TimeSet, TimeSyncSet, TimeSyncPC, Reset) are one-shot commands to the regulator;
 diff and the read-back after a write leave them out.
 
+Times in --json and CSV are ISO 8601 local times with milliseconds and the UTC offset
+("2026-12-13T09:41:07.123+01:00"), the time of the pass's last reading; numbers use "."
+as decimal separator.
+
 Exit codes:
   0  success
   1  communication or device failure (no answer, failed write or download, incompatible
-     device or firmware, interrupted by Ctrl+C except in watch)
+     device or firmware, interrupted by Ctrl+C except in watch and record)
   2  usage error or an invalid file
   3  the read-back after a write differs from what was written (every differing item listed)
 
@@ -202,5 +284,8 @@ Examples:
   trellion-cli --simulate read -o backup.gvz
   trellion-cli --simulate write backup.gvz --yes
   trellion-cli --simulate --json watch --count 5
+  trellion-cli --simulate record morning.csv --duration 3600
 )";
 }
+
+} // namespace

@@ -19,6 +19,7 @@ struct TCliOptions {
     std::string DriverSettings; // a driver settings document to use as the driver's defaults
     std::string Language;       // language key; empty keeps the built-in texts
     bool Json = false;
+    bool Csv = false;           // watch --csv
     bool Quiet = false;
     bool Verbose = false;
     bool Help = false;
@@ -27,6 +28,7 @@ struct TCliOptions {
     std::vector<std::string> Args; // positional arguments of the command
     std::string Output;            // -o
     int Count = -1;                // watch --count; -1 runs until interrupted
+    double Duration = -1;          // record --duration in seconds; -1 runs until interrupted
     bool Yes = false;              // write --yes
 };
 

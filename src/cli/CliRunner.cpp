@@ -230,6 +230,16 @@ void TCliRunner::ProgressAdvance(const std::string& AID, int APosition) { FProgr
 
 void TCliRunner::ProgressStop(const std::string& AID) { FProgress.Stop(AID); }
 
+void TCliRunner::MeasurementPass(const TPass& APass) { FPasses.push_back(APass); }
+
+bool TCliRunner::TakePass(TPass& APass) {
+    if (FPasses.empty())
+        return false;
+    APass = std::move(FPasses.front());
+    FPasses.pop_front();
+    return true;
+}
+
 void TCliRunner::ItemUpdated(int AIndex) {
     if (AIndex >= 0 && static_cast<size_t>(AIndex) < FReported.size())
         FReported[static_cast<size_t>(AIndex)] = true;

@@ -5,6 +5,7 @@
 //
 // Threads: main thread only. The loop is a TSessionPump.
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,6 +64,10 @@ public:
     int32_t Completion(TComCommandCode ACommand) const;
     void ForgetCompletion(TComCommandCode ACommand);
 
+    // Complete passes over the measured blocks not taken yet, oldest first.
+    bool TakePass(TPass& APass);
+    bool HasPass() const { return !FPasses.empty(); }
+
     // Errors reported as message boxes by the session (priorities, write failure, gate).
     const std::vector<std::string>& Errors() const { return FErrors; }
 
@@ -82,6 +87,7 @@ private:
     void ProgressAdvance(const std::string& AID, int APosition) override;
     void ProgressStop(const std::string& AID) override;
     void ItemUpdated(int AIndex) override;
+    void MeasurementPass(const TPass& APass) override;
     void CommandCompleted(TComCommandCode ACommand, int32_t ARetCode) override;
     void Pause(int AMilliseconds) override;
 
@@ -96,6 +102,7 @@ private:
     std::vector<bool> FReported;
     std::map<TComCommandCode, int32_t> FCompletions;
     std::vector<std::string> FErrors;
+    std::deque<TPass> FPasses;
     bool FFailed = false;
     bool FTimedOut = false;
     std::unique_ptr<TSessionPump> FPump; // freed after the session's thread has ended

@@ -27,7 +27,9 @@ const TSteady::time_point& SteadyStart() {
 // Taken together on first use so that PreciseNow never jumps with later wall-clock changes.
 struct TPreciseBase {
     TSteady::time_point Steady = TSteady::now();
-    double Days = ToDays(TSystem::now());
+    TSystem::time_point System = TSystem::now();
+    double Days = ToDays(System);
+    double UnixMs = std::chrono::duration<double, std::milli>(System.time_since_epoch()).count();
 };
 
 const TPreciseBase& PreciseBase() {
@@ -56,6 +58,11 @@ double PreciseNow() {
 }
 
 double SystemNow() { return ToDays(TSystem::now()); }
+
+double PreciseToUnixMs(double APreciseDays) {
+    const TPreciseBase& base = PreciseBase();
+    return base.UnixMs + (APreciseDays - base.Days) * MsPerDay;
+}
 
 void SleepMs(int AMilliseconds) {
     if (AMilliseconds > 0)

@@ -13,6 +13,9 @@ double MonotonicMs();
 double PreciseNow();
 // Wall-clock now in the same day-based form (not monotonic).
 double SystemNow();
+// A PreciseNow stamp as milliseconds since 1 Jan 1970 UTC (the stamps carry the local offset in
+// force when the clocks started; this takes it off again).
+double PreciseToUnixMs(double APreciseDays);
 void SleepMs(int AMilliseconds);
 
 // The broken-down local time of a moment (the system's time zone), and the offset of local time

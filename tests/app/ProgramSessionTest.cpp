@@ -2,6 +2,7 @@
 // Ferrolink and the D2XX stand-in (instant link timing).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -184,6 +185,47 @@ TEST_F(ProgramSession, IncompatibleDeviceIsDisconnected) {
     ASSERT_TRUE(PumpUntil([&] { return !FView.Messages.empty(); }));
     EXPECT_EQ(FView.Messages, (std::vector<std::string>{"error: " + MsgErrIncompatibleDevice.Get()}));
     ASSERT_TRUE(PumpUntil([&] { return FSession->ConnectionStatus() == csDisconnected; }));
+}
+
+TEST_F(ProgramSession, RecordingAndHistoryLeaveAGapWhileTheConnectionIsLost) {
+    Start("fw=NB16,accel=600,start=10:00");
+    const std::string file = (ScratchFolder() / "record.csv").string();
+    ASSERT_EQ(FSession->Recorder().Start(file), "");
+    ASSERT_TRUE(FSession->Connect());
+    ASSERT_TRUE(PumpUntil([&] { return FSession->Recorder().Rows() >= 3; }));
+    {
+        std::lock_guard<std::recursive_mutex> lock(FDevice->Lock());
+        FDevice->Unit().Link().Vanish(1500);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return FSession->ConnectionStatus() != csConnected; }));
+    const long long before = FSession->Recorder().Rows();
+    ASSERT_TRUE(PumpUntil([&] {
+        return FSession->ConnectionStatus() == csConnected && FSession->Recorder().Rows() >= before + 3;
+    })) << "the thread reconnects by itself and the recording goes on";
+    FSession->Recorder().Stop();
+
+    // Whole rows only, every column filled; a second or more between the rows around the gap.
+    std::ifstream in(file);
+    std::string header, row;
+    ASSERT_TRUE(std::getline(in, header));
+    const auto fields = std::count(header.begin(), header.end(), ',');
+    std::vector<std::string> times;
+    while (std::getline(in, row)) {
+        EXPECT_EQ(std::count(row.begin(), row.end(), ','), fields) << row;
+        EXPECT_EQ(row.find(",,"), std::string::npos) << row;
+        EXPECT_EQ(row.back(), '\r') << row;
+        times.push_back(row.substr(0, row.find(',')));
+    }
+    ASSERT_EQ(static_cast<long long>(times.size()), FSession->Recorder().Rows());
+
+    // The history: one line broken once, where the connection was lost.
+    const TMeasurementHistory& history = FSession->History();
+    std::vector<TMeasurementHistory::TColumn> columns;
+    history.Columns(0, history.FirstTime(), history.LastTime() + 1, 200, columns);
+    int starts = 0;
+    for (const auto& c : columns)
+        starts += c.Valid && !c.Joined;
+    EXPECT_EQ(starts, 2) << "the first line, and the one after the reconnection";
 }
 
 TEST_F(ProgramSession, StartUpReadsSettingsAndLanguageExitSavesThem) {

@@ -226,9 +226,11 @@ TEST(CliDevice, WatchPrintsCountedJsonLines) {
     const auto lines = Lines(watch.Out);
     ASSERT_EQ(lines.size(), 3u) << watch.Out;
     for (const std::string& line : lines) {
-        EXPECT_EQ(line.rfind("{\"PowerL1\":\"", 0), 0u) << line;
-        EXPECT_TRUE(Contains(line, " W\",\"PowerL2\":\"")) << line;
-        EXPECT_TRUE(Contains(line, "\"Time\":\"11:")) << line;
+        // Numbers in their units, not texts; the regulator's values (Temp 25 °C) from the first line.
+        EXPECT_EQ(line.rfind("{\"time\":\"", 0), 0u) << line;
+        EXPECT_TRUE(Contains(line, ",\"PowerL1\":")) << line;
+        EXPECT_TRUE(Contains(line, ",\"Temp\":25,")) << line;
+        EXPECT_FALSE(Contains(line, " W\"")) << line;
         EXPECT_EQ(line.back(), '}');
     }
 }

@@ -30,6 +30,15 @@ TEST(CliOptions, CommandLines) {
         {{"info", "--port"}, false},
         {{"info", "--bogus"}, false},
         {{"--quiet", "--verbose", "info"}, false},
+        {{"watch", "--csv", "--count", "2"}, true},
+        {{"record", "a.csv"}, true},
+        {{"record", "a.csv", "--duration", "2.5"}, true},
+        {{"record"}, false},                     // no file
+        {{"record", "a.csv", "--duration", "0"}, false},
+        {{"record", "a.csv", "--duration", "x"}, false},
+        {{"watch", "--duration", "3"}, false},   // an option of record
+        {{"info", "--csv"}, false},              // an option of watch
+        {{"watch", "--csv", "--json"}, false},
     };
     for (const TCase& c : cases) {
         TCliOptions options;
