@@ -1,6 +1,6 @@
 #include "CsvRecorder.h"
 
-#include "LocalTime.h"
+#include "TimeText.h"
 
 TCsvRecorder::TCsvRecorder(std::vector<TMeasurementColumn> AColumns) : FColumns(std::move(AColumns)) {}
 

@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "LocalTime.h"
+#include "TimeText.h"
 
 double TTrendSummary::TTotals::TotalEnergy() const { return std::accumulate(Energy.begin(), Energy.end(), 0.0); }
 

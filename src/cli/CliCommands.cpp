@@ -19,7 +19,7 @@
 #include "Clock.h"
 #include "DisplayRules.h"
 #include "FirmwareImage.h"
-#include "LocalTime.h"
+#include "TimeText.h"
 #include "ProgramSession.h"
 #include "ShownText.h"
 #include "Terminal.h"

@@ -11,7 +11,7 @@
 #include "CsvRecorder.h"
 #include "DataItemList.h"
 #include "ItemAccess.h"
-#include "LocalTime.h"
+#include "TimeText.h"
 #include "MeasurementFeed.h"
 #include "TrendSummary.h"
 #include "VariableMap.h"

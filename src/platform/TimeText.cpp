@@ -1,30 +1,9 @@
-#include "LocalTime.h"
+#include "TimeText.h"
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
-namespace {
-
-// The broken-down local time of a whole second and the zone's offset from UTC in seconds.
-std::tm LocalTm(std::time_t ASeconds, long& AOffset) {
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &ASeconds);
-    std::tm utc{};
-    gmtime_s(&utc, &ASeconds);
-    std::tm localCopy = local;
-    localCopy.tm_isdst = 0;
-    utc.tm_isdst = 0;
-    AOffset = static_cast<long>(std::difftime(std::mktime(&localCopy), std::mktime(&utc)));
-#else
-    localtime_r(&ASeconds, &local);
-    AOffset = local.tm_gmtoff;
-#endif
-    return local;
-}
-
-} // namespace
+#include "Clock.h"
 
 std::string IsoLocalTime(double AUnixMs) {
     // Whole milliseconds, split so that times before 1970 keep a positive millisecond part.
@@ -35,11 +14,12 @@ std::string IsoLocalTime(double AUnixMs) {
         milli += 1000;
         --seconds;
     }
-    long offset = 0;
-    const std::tm t = LocalTm(static_cast<std::time_t>(seconds), offset);
+    const auto when = static_cast<std::time_t>(seconds);
+    const std::tm t = LocalTime(when);
+    const long offset = LocalOffsetSeconds(when);
     const char sign = offset < 0 ? '-' : '+';
     const long absOffset = offset < 0 ? -offset : offset;
-    char text[48];
+    char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02ld:%02ld", t.tm_year + 1900,
                   t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(milli), sign,
                   absOffset / 3600, absOffset / 60 % 60);
@@ -47,9 +27,7 @@ std::string IsoLocalTime(double AUnixMs) {
 }
 
 double LocalMidnightMs(double AUnixMs) {
-    const auto seconds = static_cast<std::time_t>(std::floor(AUnixMs / 1000.0));
-    long offset = 0;
-    std::tm t = LocalTm(seconds, offset);
+    std::tm t = LocalTime(static_cast<std::time_t>(std::floor(AUnixMs / 1000.0)));
     t.tm_hour = 0;
     t.tm_min = 0;
     t.tm_sec = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// Calendar forms of an instant (milliseconds since 1 Jan 1970 UTC) in the user's time zone.
-// Any thread.
+// Calendar forms of an instant (milliseconds since 1 Jan 1970 UTC) in the user's time zone, on
+// the local-time functions of Clock.h. Any thread.
 
 #include <string>
 
