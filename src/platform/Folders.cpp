@@ -11,11 +11,6 @@ std::string StripTrailingDelims(std::string APath) {
     return APath;
 }
 
-bool IsFolder(const std::string& APath) {
-    std::error_code ec;
-    return !APath.empty() && std::filesystem::is_directory(APath, ec);
-}
-
 } // namespace
 
 std::string JoinPath(const std::string& AFolder, const std::string& AName) {
@@ -38,8 +33,9 @@ std::string ProgramFolder() {
 }
 
 std::string DocumentsFolder() {
+    // A folder that does not exist yet is created by whoever writes there; only without any
+    // documents folder does the program's own serve (an installed program must not write beside
+    // itself).
     const std::string folder = StripTrailingDelims(SystemDocumentsFolder());
-    if (IsFolder(folder))
-        return folder;
-    return ProgramFolder();
+    return folder.empty() ? ProgramFolder() : folder;
 }

@@ -76,5 +76,13 @@ std::string ProgramPath() {
     return ec ? std::string() : path;
 }
 
-// Read afresh each time: cheap, and the user may change it while the program runs.
-std::string SystemDocumentsFolder() { return XdgDocumentsFolder(); }
+// As the desktop reports it: the environment, then user-dirs.dirs (read afresh each time: the user
+// may change it while the program runs), then ~/Documents; empty without a home folder.
+std::string SystemDocumentsFolder() {
+    if (const char* env = std::getenv("XDG_DOCUMENTS_DIR"); env && *env == '/')
+        return env;
+    if (std::string folder = XdgDocumentsFolder(); !folder.empty())
+        return folder;
+    const std::string home = HomeFolder();
+    return home.empty() ? std::string() : home + "/Documents";
+}
