@@ -1,5 +1,6 @@
 #include "ConfigDefaults.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "DataItem.h"
@@ -69,4 +70,9 @@ void SetDefaults(TDataItemList& AList) {
             item->SetValue(0, row.Value);
         }
     }
+}
+
+bool HasDefault(const std::string& ATitle) {
+    const std::vector<TConfigDefault>& rows = Defaults();
+    return std::any_of(rows.begin(), rows.end(), [&ATitle](const TConfigDefault& ARow) { return ATitle == ARow.Title; });
 }

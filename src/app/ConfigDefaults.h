@@ -3,6 +3,7 @@
 // into the items. User-interface thread.
 
 #include <cstdint>
+#include <string>
 
 class TDataItemList;
 
@@ -42,3 +43,6 @@ struct TConfigDefault {
 // Stores the default of every row in table order (the list's update handler stays attached, so
 // a window follows at once). Items the table does not name keep their values.
 void SetDefaults(TDataItemList& AList);
+// Whether the default configuration sets the item titled ATitle (the off-peak boxes and the
+// output tests, for example, keep their state).
+bool HasDefault(const std::string& ATitle);

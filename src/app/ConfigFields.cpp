@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <vector>
 
 #include "Clock.h"
 #include "ConfigDefaults.h"
@@ -10,7 +11,9 @@
 #include "DataItemList.h"
 #include "FieldRules.h"
 #include "ItemAccess.h"
+#include "ItemView.h"
 #include "Priorities.h"
+#include "VariableMap.h"
 
 namespace {
 
@@ -46,6 +49,10 @@ public:
         if (TDataItem* item = FindItem(FList, ATitle))
             item->SetValue(0, String2HM(AText, static_cast<int32_t>(std::lround(item->GetValue(0))), ASep));
     }
+    void SetLimit(const std::string& ATitle, const std::string& AText) {
+        if (TDataItem* item = FindItem(FList, ATitle))
+            SetEnergyLimit(*item, String2PowerEnergy(AText));
+    }
     void SetName(const std::string& ATitle, const std::string& AText) {
         if (TDataItem* item = FindItem(FList, ATitle))
             NameToItem(*item, AText);
@@ -55,22 +62,58 @@ private:
     TDataItemList& FList;
 };
 
-// The whole number a control shows for an item (halves to even).
-int Raw(const TDataItemList& AList, const std::string& ATitle) {
-    const TDataItem* item = FindItem(AList, ATitle);
-    return item ? static_cast<int>(std::nearbyint(item->GetValue(0))) : 0;
-}
-std::string Text(const TDataItemList& AList, const std::string& ATitle, const std::string& AUnit) {
-    const TDataItem* item = FindItem(AList, ATitle);
-    return (item ? item->GetValueAsText(0) : std::string("0")) + " " + AUnit;
-}
-int Index(const TDataItemList& AList, const std::string& ATitle, int AMax) {
-    return std::clamp(Raw(AList, ATitle), 0, AMax);
-}
-std::string Minutes(const TDataItemList& AList, const std::string& ATitle) {
-    const TDataItem* item = FindItem(AList, ATitle);
-    const double raw = item ? std::nearbyint(item->GetValue(0)) : 0;
-    return FormatHM(static_cast<int32_t>(std::max(0.0, raw)), ':');
+// Where each field of the configuration goes: one row per map item that has a field.
+using TSetter = void (*)(TConfigFields&, TOutputFields&, const TFieldValue&);
+struct TFieldSlot {
+    int Index;
+    int Output; // 1..4, or 0 for the regulator-wide fields
+    TSetter Set;
+};
+
+const std::vector<TFieldSlot>& FieldSlots() {
+    static const std::vector<TFieldSlot> slots = [] {
+        std::vector<TFieldSlot> s;
+        const auto perOutput = [&s](TOutputItemKind AKind, int AOutputs, TSetter ASet) {
+            for (int n = 1; n <= AOutputs; ++n)
+                s.push_back({OutputItemIndex(AKind, n), n, ASet});
+        };
+        const auto wide = [&s](int AIndex, TSetter ASet) { s.push_back({AIndex, 0, ASet}); };
+        using F = TConfigFields;
+        using O = TOutputFields;
+        using V = TFieldValue;
+        perOutput(okName, 4, [](F&, O& o, const V& v) { o.Name = v.Text; });
+        perOutput(okPrio, 4, [](F&, O& o, const V& v) { o.Prio = v.Index; });
+        perOutput(okPhase, 4, [](F&, O& o, const V& v) { o.Phase = v.Index; });
+        perOutput(okPower, 4, [](F&, O& o, const V& v) { o.Power = v.Text; });
+        perOutput(okMaxPower, MapTriacCount, [](F&, O& o, const V& v) { o.MaxPower = v.Text; });
+        perOutput(okTimeOn, 4, [](F&, O& o, const V& v) { o.TimeOn = v.Text; });
+        perOutput(okTimeOff, 4, [](F&, O& o, const V& v) { o.TimeOff = v.Text; });
+        perOutput(okEnergyLimit, 4, [](F&, O& o, const V& v) { o.EnergyLimit = v.Text; });
+        perOutput(okFullPower, MapTriacCount, [](F&, O& o, const V& v) { o.FullPower = v.On; });
+        perOutput(okTDTime, 4, [](F&, O& o, const V& v) { o.TDTime = v.On; });
+        perOutput(okTDTimeOn, 4, [](F&, O& o, const V& v) { o.TDTimeOn = v.Text; });
+        perOutput(okTDTimeOff, 4, [](F&, O& o, const V& v) { o.TDTimeOff = v.Text; });
+        wide(FIndIDir1, [](F& f, O&, const V& v) { f.IDir[0] = v.Index; });
+        wide(FIndIDir2, [](F& f, O&, const V& v) { f.IDir[1] = v.Index; });
+        wide(FIndIDir3, [](F& f, O&, const V& v) { f.IDir[2] = v.Index; });
+        wide(FIndRegSetup, [](F& f, O&, const V& v) { f.RegSetup = v.Index; });
+        wide(FIndTempFAN, [](F& f, O&, const V& v) { f.TempFan = v.Text; });
+        wide(FIndTempMax, [](F& f, O&, const V& v) { f.TempMax = v.Text; });
+        wide(FIndRelaisSwitchover, [](F& f, O&, const V& v) { f.RelaySwitchover = v.On; });
+        wide(FIndIRSPrioCount, [](F& f, O&, const V& v) { f.IRSPrioCount = v.Index; });
+        wide(FIndPowerOffset, [](F& f, O&, const V& v) { f.PowerOffset = v.Text; });
+        wide(FIndStandbyCooling, [](F& f, O&, const V& v) { f.StandbyCooling = v.On; });
+        wide(FIndFANMode, [](F& f, O&, const V& v) { f.FANMode = v.Index; });
+        wide(FIndInvertedOutput, [](F& f, O&, const V& v) { f.InvertedOutput = v.Index; });
+        wide(FIndDelayTimeTD, [](F& f, O&, const V& v) { f.DelayTimeTD = v.Text; });
+        wide(FIndTDProductionLimit, [](F& f, O&, const V& v) { f.TDProductionLimit = v.Text; });
+        wide(FIndTDResetType, [](F& f, O&, const V& v) { f.TDResetType = v.Index; });
+        wide(FIndTDResetTime, [](F& f, O&, const V& v) { f.TDResetTime = v.Text; });
+        wide(FIndTimeSyncSet, [](F& f, O&, const V& v) { f.TimeSync = v.On; });
+        wide(FIndReset, [](F& f, O&, const V& v) { f.Reset = v.On; });
+        return s;
+    }();
+    return slots;
 }
 
 } // namespace
@@ -106,7 +149,7 @@ void FormToItems(const TConfigFields& AFields, TDataItemList& AList, const TTime
     for (int n = 0; n < 4; ++n)
         c.Set(Numbered("Time", n), String2Integer(o[n].TimeOff));
     for (int n = 0; n < 4; ++n)
-        c.Set(Limits[n], String2PowerEnergy(o[n].EnergyLimit));
+        c.SetLimit(Limits[n], o[n].EnergyLimit);
     for (int n = 0; n < 2; ++n)
         c.Set(FullPowers[n], o[n].FullPower ? 1 : 0);
     for (int n = 0; n < 4; ++n)
@@ -142,41 +185,24 @@ void FormToItems(const TConfigFields& AFields, TDataItemList& AList, const TTime
         c.Set("Reset", 1);
 }
 
-TConfigFields ItemsToFields(const TDataItemList& AList) {
+TConfigFields CollectFields(const TFieldSource& ASource) {
     TConfigFields f;
-    for (int n = 0; n < 4; ++n) {
-        TOutputFields& o = f.Outputs[n];
-        if (const TDataItem* name = FindItem(AList, Numbered("Name", n)))
-            o.Name = NameFromItem(*name);
-        o.Prio = Index(AList, Numbered("Prio", n), 4);
-        o.Phase = Index(AList, Numbered("Phase", n), 2);
-        o.Power = Text(AList, Numbered("Power", n), "W");
-        if (n < 2) {
-            o.MaxPower = Text(AList, Numbered("MaxPower", n), "W");
-            o.FullPower = Raw(AList, FullPowers[n]) != 0;
-        }
-        o.TimeOn = Text(AList, Numbered("Time", n, "On"), "s");
-        o.TimeOff = Text(AList, Numbered("Time", n), "s");
-        const TDataItem* limit = FindItem(AList, Limits[n]);
-        o.EnergyLimit = std::to_string(limit ? EnergyLimitValue(*limit) : 0) + " Wh";
-        o.TDTime = Raw(AList, Numbered("TDTime", n)) != 0;
-        o.TDTimeOn = Minutes(AList, Numbered("TDTimeOn", n));
-        o.TDTimeOff = Minutes(AList, Numbered("TDTimeOff", n));
+    TOutputFields none;
+    for (const TFieldSlot& slot : FieldSlots()) {
+        TFieldValue value;
+        if (ASource(slot.Index, value))
+            slot.Set(f, slot.Output > 0 ? f.Outputs[static_cast<size_t>(slot.Output - 1)] : none, value);
     }
-    for (int n = 0; n < 3; ++n)
-        f.IDir[n] = Index(AList, Numbered("IDir", n), 1);
-    f.RegSetup = Index(AList, "SumAllPhases", 1);
-    f.TempFan = Text(AList, "TempFan", "°C");
-    f.TempMax = Text(AList, "TempMax", "°C");
-    f.RelaySwitchover = Raw(AList, "RelaisSwitchover") != 0;
-    f.IRSPrioCount = Index(AList, "IRSPrioCount", 4);
-    f.PowerOffset = Text(AList, "CalOfs1", "W");
-    f.StandbyCooling = Raw(AList, "StandbyCooling") != 0;
-    f.FANMode = Index(AList, "FANMode", 1);
-    f.InvertedOutput = Index(AList, "InvertedOutput", 4);
-    f.DelayTimeTD = Text(AList, "DelayTimeTD", "s");
-    f.TDProductionLimit = Text(AList, "TDProductionLimit", "W");
-    f.TDResetType = Index(AList, "TDResetType", 1);
-    f.TDResetTime = Minutes(AList, "TDResetTime");
     return f;
+}
+
+TConfigFields ItemsToFields(const TDataItemList& AList) {
+    return CollectFields([&AList](int AIndex, TFieldValue& AValue) {
+        // The write options are requests of this run, not values the regulator reports.
+        if (!AList.Items(AIndex) || VariableMapRecords()[static_cast<size_t>(AIndex)].Display == dkNone)
+            return false;
+        const TItemView view = ItemView(AList, AIndex);
+        AValue = {view.Text, view.Index, view.On};
+        return true;
+    });
 }

@@ -4,6 +4,7 @@
 // copies it into the regulator variable map. User-interface thread.
 
 #include <array>
+#include <functional>
 #include <string>
 
 class TDataItemList;
@@ -62,7 +63,20 @@ bool CheckPriorities(const TConfigFields& AFields);
 void FormToItems(const TConfigFields& AFields, TDataItemList& AList, const TTimeOfDay& ANow,
                  char ATimeSeparator = ':');
 
-// The fields as the window shows the items (units, clamped combo indices, "h:nn" times, names
-// decoded from the code page, energy limits unsigned); TimeSync and Reset keep their start
-// values. Lets a front end without widgets save and write what the window would.
+// One configuration field as its control holds it: a text, a selection or a box.
+struct TFieldValue {
+    std::string Text;
+    int Index = 0;
+    bool On = false;
+};
+// The value of the field bound to the map item AIndex; false when there is no such field (the
+// configuration keeps its start value there).
+using TFieldSource = std::function<bool(int AIndex, TFieldValue& AValue)>;
+
+// Every field from its source, through one table from map item to field.
+TConfigFields CollectFields(const TFieldSource& ASource);
+
+// The fields as the window shows the items (ItemView's texts, indices and boxes); TimeSync and
+// Reset keep their start values. Lets a front end without widgets save and write what the window
+// would.
 TConfigFields ItemsToFields(const TDataItemList& AList);

@@ -8,6 +8,8 @@
 #include "DataItem.h"
 #include "DataItemList.h"
 #include "ItemAccess.h"
+#include "ItemView.h"
+#include "VariableMap.h"
 #include "Xml.h"
 
 namespace {
@@ -22,7 +24,16 @@ std::string Lower(std::string AText) {
 
 } // namespace
 
+namespace {
+bool IsEnergyLimit(const TDataItem& AItem) {
+    const TVariableRecord* record = FindRecord(AItem.Title());
+    return record && record->Display == dkEnergyLimit;
+}
+} // namespace
+
 std::string ConfigValueText(const TDataItem& AItem) {
+    if (IsEnergyLimit(AItem))
+        return std::to_string(EnergyLimitValue(AItem));
     return AItem.Count() >= 2 ? NameFromItem(AItem) : AItem.GetValueAsText(0);
 }
 
@@ -60,7 +71,9 @@ TConfigLoad LoadConfiguration(TDataItemList& AList, const std::string& AFileName
             continue;
         load.Present[static_cast<size_t>(i)] = true;
         const std::string text = node->AsDisplayString();
-        if (item.Count() >= 2 && item.Title() != "FWType")
+        if (IsEnergyLimit(item))
+            SetEnergyLimit(item, EnergyLimitFromText(text));
+        else if (item.Count() >= 2 && item.Title() != "FWType")
             NameToItem(item, text);
         else
             // Single values are plain numbers; the firmware type takes the character's byte.

@@ -78,9 +78,9 @@ int ComboIndex(double ARaw, int ALast) {
 
 bool TandelOn(int32_t AEnergyLimit) { return AEnergyLimit >= ConfigLimits::DefMinEnergy; }
 
-std::string FirmwareVersionText(char AType, char AVersion1, char AVersion2) {
-    return std::string(1, AType) + " " + AVersion1 + "." + AVersion2;
-}
+bool LiveValuesCurrent(TComConnectionStatus AStatus) { return AStatus == csConnected; }
+
+bool PhasesSelectable(int ARegSetup) { return ARegSetup == 0; }
 
 const std::vector<TErrorBit>& ErrorBits() {
     static const std::vector<TErrorBit> bits{

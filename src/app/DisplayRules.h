@@ -32,8 +32,13 @@ std::string DurationText(double ARaw);
 int ComboIndex(double ARaw, int ALast);
 // Forced heating is on for an output whose energy limit (the unsigned value) is at least 500 Wh.
 bool TandelOn(int32_t AEnergyLimit);
-// "N 1.5": first type character, a blank, the two version characters joined by ".".
-std::string FirmwareVersionText(char AType, char AVersion1, char AVersion2);
+
+// Measured values are current only while connected; otherwise they are shown greyed, so old
+// readings (or readings from a file) are never taken for live ones.
+bool LiveValuesCurrent(TComConnectionStatus AStatus);
+
+// The phase selections apply only while each phase is regulated on its own (regulation mode 0).
+bool PhasesSelectable(int ARegSetup);
 
 // The error and status bits of the Errors item and their indicators; other bits are not shown.
 struct TErrorBit {

@@ -10,33 +10,42 @@ std::string NormalizeField(TFieldKind AKind, const std::string& AText, const std
                            char ATimeSeparator) {
     switch (AKind) {
     case fkPower:
-        return FormatPowerEnergyCheck(AText, "W", DefMinPower, DefMaxPower);
+        return FormatPowerEnergyCheck(AText, Units::Power, DefMinPower, DefMaxPower);
     case fkMaxPower:
-        return FormatPowerEnergyCheck(AText, "W", DefMinMaximalPower, String2PowerEnergy(ARelated));
+        return FormatPowerEnergyCheck(AText, Units::Power, DefMinMaximalPower, String2PowerEnergy(ARelated));
     case fkTimeOn:
-        return FormatIntegerCheck(AText, "s", TimeOnMin, TimeOnMax);
+        return FormatIntegerCheck(AText, Units::Seconds, TimeOnMin, TimeOnMax);
     case fkTimeOff:
-        return FormatIntegerCheck(AText, "s", TimeOffMin, TimeOffMax);
+        return FormatIntegerCheck(AText, Units::Seconds, TimeOffMin, TimeOffMax);
     case fkEnergyLimit: {
-        const std::string text = FormatPowerEnergyCheck(AText, "Wh", 0, DefMaxEnergy);
-        return TandelOn(String2PowerEnergy(text)) ? text : "0 Wh";
+        const std::string text = FormatPowerEnergyCheck(AText, Units::Energy, 0, DefMaxEnergy);
+        return TandelOn(String2PowerEnergy(text)) ? text : std::string("0 ") + Units::Energy;
     }
     case fkTDTimeOn:
         return FormatHMCheck(AText, DefTDTimeOn, ATimeSeparator);
     case fkTDTimeOff:
         return FormatHMCheck(AText, DefTDTimeOff, ATimeSeparator);
     case fkPowerOffset:
-        return FormatPowerEnergyCheck(AText, "W", DefPowerOffsetMin, DefPowerOffsetMax);
+        return FormatPowerEnergyCheck(AText, Units::Power, DefPowerOffsetMin, DefPowerOffsetMax);
     case fkTempFan:
-        return FormatIntegerCheck(AText, "°C", TempFanMin, TempFanMax);
+        return FormatIntegerCheck(AText, Units::Temperature, TempFanMin, TempFanMax);
     case fkTempMax:
-        return FormatIntegerCheck(AText, "°C", String2Integer(ARelated) + 1, TempMaxMax);
+    {
+        const int32_t fan = String2Integer(ARelated);
+        return FormatIntegerCheck(AText, Units::Temperature, fan < INT32_MAX ? fan + 1 : fan, TempMaxMax);
+    }
     case fkDelayTimeTD:
-        return FormatIntegerCheck(AText, "s", DelayTimeTDMin, DelayTimeTDMax);
+        return FormatIntegerCheck(AText, Units::Seconds, DelayTimeTDMin, DelayTimeTDMax);
     case fkTDProductionLimit:
-        return FormatPowerEnergyCheck(AText, "W", DefTDProductionLimitMin, DefTDProductionLimitMax);
+        return FormatPowerEnergyCheck(AText, Units::Power, DefTDProductionLimitMin, DefTDProductionLimitMax);
     case fkTDResetTime:
         return FormatHMCheck(AText, DefTDResetTime, ATimeSeparator);
+    case fkNone:
+        break;
     }
     return AText;
+}
+
+bool SwitchesTandelOff(TFieldKind AKind, const std::string& ANewText) {
+    return AKind == fkEnergyLimit && !TandelOn(String2PowerEnergy(ANewText));
 }

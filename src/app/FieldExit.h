@@ -6,6 +6,7 @@
 #include <string>
 
 enum TFieldKind : int {
+    fkNone,              // not a free-text field
     fkPower,             // connected power, 10..10000 W
     fkMaxPower,          // maximum power, 10 W .. the connected power (ARelated: its field)
     fkTimeOn,            // switch-on delay, 2..7200 s
@@ -26,3 +27,16 @@ enum TFieldKind : int {
 // that with the new texts.
 std::string NormalizeField(TFieldKind AKind, const std::string& AText, const std::string& ARelated = "",
                            char ATimeSeparator = ':');
+
+// Leaving an energy-limit field with less than 500 Wh switches the output's forced heating off,
+// as unticking its box does.
+bool SwitchesTandelOff(TFieldKind AKind, const std::string& ANewText);
+
+// The units of the shown and edited values.
+namespace Units {
+inline constexpr const char* Power = "W";
+inline constexpr const char* Energy = "Wh";
+inline constexpr const char* Seconds = "s";
+inline constexpr const char* Temperature = "°C";
+inline constexpr const char* Minutes = "min";
+} // namespace Units

@@ -1,10 +1,13 @@
 #include "ItemAccess.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "CodePage.h"
+#include "ConfigDefaults.h"
 #include "DataItem.h"
 #include "DataItemList.h"
+#include "FieldRules.h"
 
 TDataItem* FindItem(const TDataItemList& AList, const std::string& ATitle) {
     for (int i = 0; i < AList.Count(); ++i)
@@ -36,6 +39,21 @@ std::string NameFromItem(const TDataItem& AItem) {
     return AnsiToUtf8(bytes);
 }
 
+namespace {
+int32_t ClampLimit(int64_t AValue) { return static_cast<int32_t>(std::clamp<int64_t>(AValue, 0, ConfigLimits::DefMaxEnergy)); }
+} // namespace
+
 int32_t EnergyLimitValue(const TDataItem& AItem) {
-    return static_cast<int32_t>(static_cast<uint16_t>(static_cast<int32_t>(std::lround(AItem.GetValue(0)))));
+    return ClampLimit(static_cast<uint16_t>(static_cast<int32_t>(std::lround(AItem.GetValue(0)))));
+}
+
+void SetEnergyLimit(TDataItem& AItem, int32_t AWattHours) {
+    const int32_t limit = ClampLimit(AWattHours);
+    AItem.SetValue(0, limit > INT16_MAX ? limit - 65536 : limit);
+}
+
+int32_t EnergyLimitFromText(const std::string& AText) {
+    const int32_t value = String2PowerEnergy(AText);
+    // Two's complement of the 16-bit item: -32768..-1 stand for 32768..65535.
+    return ClampLimit(value < 0 && value >= INT16_MIN ? value + 65536 : value);
 }

@@ -19,6 +19,12 @@ void NameToItem(TDataItem& AItem, const std::string& AText);
 // same code page, up to the first zero byte, trailing blanks cut.
 std::string NameFromItem(const TDataItem& AItem);
 
-// The energy limits are 16-bit signed items, but the field accepts up to 60000 Wh: the two
-// bytes are read as an unsigned number wherever a limit is shown or tested.
+// The energy limits are 16-bit signed items, but the field accepts up to 60000 Wh: the two bytes
+// are the unsigned number, limited to the field's range 0..60000, wherever a limit is shown,
+// tested or saved.
 int32_t EnergyLimitValue(const TDataItem& AItem);
+// Stores a limit clamped to 0..60000 in its two bytes.
+void SetEnergyLimit(TDataItem& AItem, int32_t AWattHours);
+// A limit as a text holds it: the unsigned number, or a negative one in the two's-complement form
+// older files hold ("-5536" is 60000); clamped to 0..60000.
+int32_t EnergyLimitFromText(const std::string& AText);

@@ -11,6 +11,7 @@
 #include "ConfigDefaults.h"
 #include "DataItem.h"
 #include "DynLib.h"
+#include "FirmwareIdentity.h"
 #include "ItemAccess.h"
 #include "OutputActions.h"
 #include "Project.h"
@@ -105,13 +106,16 @@ std::string TProgramSession::SaveSettings(const std::string& AOpenFolder, const 
                           ComThreads().Drivers());
 }
 
-TComConnectionStatus TProgramSession::ConnectionStatus() const { return FThread->ConnectionStatus(); }
+TComConnectionStatus TProgramSession::ConnectionStatus() const {
+    const TComConnectionStatus status = FThread->ConnectionStatus();
+    return FDisconnectQueued && status != csDisconnected ? csDisconnecting : status;
+}
 
 bool TProgramSession::CanConnect() const { return ConnectionStatus() == csDisconnected; }
 bool TProgramSession::CanDisconnect() const { return ConnectionStatus() != csDisconnected; }
 bool TProgramSession::CanRead() const { return ConnectionStatus() == csConnected && FGate.ReadEnabled(); }
-bool TProgramSession::CanWrite() const { return CanTest() && !Writing(); }
-bool TProgramSession::CanTest() const { return CanRead() && FGate.WriteEnabled(); }
+bool TProgramSession::CanWrite() const { return CanTest(); }
+bool TProgramSession::CanTest() const { return CanRead() && FGate.WriteEnabled() && !Writing(); }
 
 void TProgramSession::Poll() {
     const auto count = static_cast<size_t>(std::max(FThread->ReadCollectionItemCount(FRCIndex), 0));
@@ -136,7 +140,7 @@ void TProgramSession::Poll() {
     }
     FFeed->Add(FBlocks);
     // Readings taken before a lost connection are not joined with readings after it.
-    const bool connected = ConnectionStatus() == csConnected;
+    const bool connected = FThread->ConnectionStatus() == csConnected;
     if (FWasConnected && !connected) {
         FFeed->Interrupt();
         FHistory->Interrupt(PreciseToUnixMs(PreciseNow()));
@@ -148,10 +152,14 @@ void TProgramSession::Poll() {
 bool TProgramSession::Connect() {
     FGate.Connected();
     FSummary->Connected();
+    FDisconnectQueued = false;
     return FThread->SetCommand(ccConnect);
 }
 
-bool TProgramSession::Disconnect() { return FThread->SetCommand(ccDisconnect); }
+bool TProgramSession::Disconnect() {
+    FDisconnectQueued = FThread->SetCommand(ccDisconnect);
+    return FDisconnectQueued;
+}
 
 bool TProgramSession::Reopen() { return FThread->SetCommand(ccReopen); }
 
@@ -180,6 +188,8 @@ bool TProgramSession::UpdateFirmware(const std::string& AFileName) {
 void TProgramSession::ThreadCommand(TComCommandCode ACommand, int32_t ARetCode) {
     if (!FItems)
         return;
+    if (ACommand == ccDisconnect)
+        FDisconnectQueued = false;
     if (ACommand == ccConnect || ACommand == ccDownload)
         Read();
     FWrite->CommandCompleted(ACommand, ARetCode);
@@ -213,16 +223,13 @@ void TProgramSession::ItemUpdate(int AIndex) {
 }
 
 void TProgramSession::CheckFirmwareType() {
-    // The gate sees the two type bytes, as the window's text of each element starts with them.
-    const TDataItem* type = FItems->Items(FIndFWType);
-    const char c1 = static_cast<char>(static_cast<uint8_t>(type->GetValue(0)));
-    const char c2 = static_cast<char>(static_cast<uint8_t>(type->GetValue(1)));
-    switch (FGate.Check(c1, c2)) {
+    const TFirmwareIdentity id = FirmwareIdentity(*FItems);
+    switch (FGate.Check(id.Type, id.SubType)) {
     case TFirmwareGate::fgIncompatibleVersion:
         FView.ShowMessage(mkError, MsgErrIncompatibleFirmware.Get());
         break;
     case TFirmwareGate::fgIncompatibleDevice:
-        FThread->SetCommand(ccDisconnect);
+        Disconnect();
         FView.ShowMessage(mkError, MsgErrIncompatibleDevice.Get());
         break;
     default:

@@ -64,6 +64,8 @@ class TProgramSession : private IWriteSequenceHost {
 public:
     static constexpr const char* ExpectedFirmwareCode = "GVNORM";
     static constexpr int MaxCollectionSize = 64;
+    // The polling step's interval: every front end hands new readings to the items this often.
+    static constexpr int PollIntervalMs = 50;
 
     // The platform's file name of the bundled driver plug-in ("ferrolink.dll" on Windows).
     static std::string DefaultDriverPath();
@@ -99,10 +101,13 @@ public:
     // Grows with every reading the history takes: a view redraws only when it moved.
     uint64_t HistoryRevision() const { return FHistoryRevision; }
     const TFirmwareGate& Gate() const { return FGate; }
+    // The thread's status; while a disconnect this session asked for is still queued, already
+    // csDisconnecting, so nothing shows a connection that is about to end.
     TComConnectionStatus ConnectionStatus() const;
     bool Writing() const { return FWrite->Writing(); }
     // The action rules: connect and driver configuration while disconnected; read when connected
-    // and not locked out; write and output tests only once the firmware type was confirmed.
+    // and not locked out; write and output tests only once the firmware type was confirmed, and
+    // not while a write runs.
     bool CanConnect() const;
     bool CanDisconnect() const;
     bool CanRead() const;
@@ -160,4 +165,5 @@ private:
     bool FWasConnected = false;
     std::vector<TComCollectionItem> FBlocks; // reused by Poll
     TComCollectionItem FNewest;             // reused by Poll
+    bool FDisconnectQueued = false;
 };

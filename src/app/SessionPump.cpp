@@ -29,7 +29,7 @@ TSessionPump::TResult TSessionPump::Run(const std::function<bool()>& ADone, cons
         double now = MonotonicMs();
         if (now >= FNextTick) {
             FSession.Poll();
-            FNextTick = now + TickMs;
+            FNextTick = now + TProgramSession::PollIntervalMs;
         }
         if (ADone())
             return prDone;

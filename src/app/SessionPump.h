@@ -14,8 +14,6 @@ class TProgramSession;
 
 class TSessionPump {
 public:
-    static constexpr int TickMs = 50;
-
     enum TResult { prDone, prStopped, prTimedOut };
 
     explicit TSessionPump(TProgramSession& ASession);

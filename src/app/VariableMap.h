@@ -10,6 +10,8 @@
 
 #include "Base.h"
 #include "DataItemList.h"
+#include "FieldExit.h"
+#include "LanguageKeys.h"
 
 // Positions of the items in the list, in table order.
 enum TMapIndex : int {
@@ -143,6 +145,8 @@ enum TOutputItemKind : int {
 // Outputs 1 to 4 (triac 1, triac 2, relay 1, relay 2) have items; the window's further outputs
 // have none.
 constexpr int MapOutputCount = 4;
+// Outputs 1 and 2 are triacs (they may regulate continuously); 3 and 4 are relays.
+constexpr int MapTriacCount = 2;
 constexpr uint32_t OutputBlockStart = 224;
 constexpr uint32_t OutputBlockSize = 80;
 
@@ -157,7 +161,30 @@ static_assert(MapItemCount == 100);
 static_assert(OutputItemIndex(okTD, 4) == FIndTD4);
 static_assert(OutputItemIndex(okName, 1) == FIndName1);
 
-// One item of the map: what AddItem needs.
+// How a front end shows an item (the rules are ItemView's).
+enum TDisplayKind : int {
+    dkNone,        // not shown
+    dkPhasePower,  // W, coloured by sign
+    dkLoadPower,   // W, red while the load draws
+    dkLoadEnergy,  // watt-seconds as Wh, red while > 0
+    dkPower,       // W
+    dkTemperature, // whole °C
+    dkSeconds,     // s
+    dkEnergyLimit, // Wh (unsigned, clamped), drives the output's forced-heating controls
+    dkClock,       // the regulator clock h:mm:ss
+    dkMinutes,     // a time of day h:mm
+    dkDuration,    // "h h m min"
+    dkName,        // text through the code page
+    dkCombo,       // a selection index, limited to ComboLast
+    dkCheck,       // on while not 0
+    dkErrorBits,   // one indicator per error or status bit
+    dkTimeSync,    // indicator and its text
+    dkTandelState, // indicator with a tooltip
+    dkFunction,    // the output function; shows the fields that function uses
+    dkFirmware,    // the firmware identity (both firmware items together)
+};
+
+// One item of the map: what AddItem needs, and how a front end binds it.
 struct TVariableRecord {
     std::string Title;
     TAddress Address;
@@ -172,6 +199,13 @@ struct TVariableRecord {
     // watt-seconds, shown in Wh.
     std::string Units;
     double Scale = 1.0;
+    TDisplayKind Display = dkNone;
+    TFieldKind Field = fkNone; // the free-text rule applied when its field is left
+    int ComboLast = 0;         // dkCombo: the last entry
+    int Output = 0;            // 1..4 for the per-output items, else 0
+    int Related = -1;          // the item whose field bounds this one's (fkMaxPower, fkTempMax)
+    TLangForm Form = lfMain;   // the window holding its control
+    std::string Control;       // the control's name; empty: none
 };
 
 // The MapItemCount records in table order (built once).

@@ -6,6 +6,7 @@ bool TWriteSequence::Start() {
     if (FWriting)
         return false;
     FWriting = true;
+    FAwaiting = ccWrite;
     if (!FHost.QueueCommand(ccWrite, 1, OpenAddress, TDynBytes{OpenValue})) {
         FWriting = false;
         FHost.WriteFinished(false, MsgErrConfigWrite.Get());
@@ -16,7 +17,9 @@ bool TWriteSequence::Start() {
 }
 
 bool TWriteSequence::CommandCompleted(TComCommandCode ACommand, int32_t ARetCode) {
-    if (!FWriting)
+    // Only the step queued last moves the sequence: an output test's single write completing
+    // meanwhile is the same command, but not this sequence's.
+    if (!FWriting || ACommand != FAwaiting)
         return false;
     switch (ACommand) {
     case ccWrite:
@@ -25,6 +28,7 @@ bool TWriteSequence::CommandCompleted(TComCommandCode ACommand, int32_t ARetCode
             return true;
         }
         FHost.FillWriteCollection();
+        FAwaiting = ccWriteCollection;
         if (!FHost.QueueCommand(ccWriteCollection, 1, FWriteCollection, TDynBytes{})) {
             Fail();
             return true;
@@ -36,6 +40,7 @@ bool TWriteSequence::CommandCompleted(TComCommandCode ACommand, int32_t ARetCode
             Fail();
             return true;
         }
+        FAwaiting = ccWriteAndDelay;
         if (!FHost.QueueCommand(ccWriteAndDelay, CommitDelayMs, CommitAddress, TDynBytes{CommitValue})) {
             Fail();
             return true;

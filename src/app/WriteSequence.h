@@ -48,8 +48,8 @@ public:
     // items. False while a sequence is running (nothing happens), or when the first command was
     // refused (the failure has been reported through WriteFinished).
     bool Start();
-    // Feed every completed command. Returns true when the completion belonged to the sequence;
-    // completions while no sequence runs (an output test's write) are left alone.
+    // Feed every completed command. Returns true when the completion belonged to the sequence: the
+    // step it is waiting for. Other completions (an output test's write) are left alone.
     bool CommandCompleted(TComCommandCode ACommand, int32_t ARetCode);
     bool Writing() const { return FWriting; }
 
@@ -59,4 +59,5 @@ private:
     IWriteSequenceHost& FHost;
     uint32_t FWriteCollection;
     bool FWriting = false;
+    TComCommandCode FAwaiting = ccNone; // the step queued last
 };

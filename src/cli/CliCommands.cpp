@@ -21,6 +21,7 @@
 #include "FirmwareImage.h"
 #include "TimeText.h"
 #include "ProgramSession.h"
+#include "FirmwareIdentity.h"
 #include "ShownText.h"
 #include "Terminal.h"
 #include "VariableMap.h"
@@ -112,22 +113,6 @@ int ConnectAndRead(TCliRunner& ARunner) {
     if (!ARunner.Session().Gate().ReadEnabled())
         return ceDevice;
     return ceOk;
-}
-
-std::string FirmwareTypeText(const TDataItem& AType) {
-    std::string text;
-    for (int i = 0; i < 2; ++i) {
-        const auto c = static_cast<char>(static_cast<uint8_t>(AType.GetValue(i)));
-        text += c ? c : ' ';
-    }
-    return text;
-}
-
-std::string FirmwareText(const TDataItemList& AList) {
-    const TDataItem& type = *AList.Items(FIndFWType);
-    const TDataItem& version = *AList.Items(FIndFWVersion);
-    auto ch = [](const TDataItem& AItem, int AIndex) { return static_cast<char>(static_cast<uint8_t>(AItem.GetValue(AIndex))); };
-    return FirmwareVersionText(ch(type, 0), ch(version, 0), ch(version, 1));
 }
 
 // The live measurements: every measured item except the firmware identification.
@@ -251,8 +236,9 @@ int RunInfo(TCliRunner& ARunner, const TCliOptions& AOptions) {
     if (!ARunner.Connect() || !ARunner.ReadItems({FIndFWType, FIndFWVersion, FIndTime}))
         return ceDevice;
     const TDataItemList& items = ARunner.Items();
-    const std::string type = FirmwareTypeText(*items.Items(FIndFWType));
-    const std::string version = FirmwareText(items);
+    const TFirmwareIdentity firmware = FirmwareIdentity(items);
+    const std::string type = firmware.TypeCode();
+    const std::string version = firmware.Text();
     const std::string connection = ConnectionLook(ARunner.Session().ConnectionStatus()).Text;
     const std::string device = ARunner.DeviceText();
     const std::string time = ShownText(*items.Items(FIndTime));
@@ -468,6 +454,6 @@ int RunFirmware(TCliRunner& ARunner, const TCliOptions& AOptions) {
     // After the reset the regulator reports its new identification.
     if (!ARunner.ReadItems({FIndFWType, FIndFWVersion}))
         return ceDevice;
-    PrintLine("firmware version: " + FirmwareText(ARunner.Items()));
+    PrintLine("firmware version: " + FirmwareIdentity(ARunner.Items()).Text());
     return ARunner.Failed() ? ceDevice : ceOk;
 }

@@ -10,12 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstdint>
 
-#include "ConfigDefaults.h"
-#include "ConfigFields.h"
-#include "FieldRules.h"
-#include "FormatSettings.h"
 #include "GuiText.h"
 #include "BuiltInTexts.h"
 #include "LanguageTarget.h"
@@ -61,21 +56,25 @@ QLineEdit* ReadOnly(QLineEdit* AEdit) {
     AEdit->setReadOnly(true);
     return AEdit;
 }
-
-char TimeSep() { return DefaultFormatSettings().TimeSeparator; }
 } // namespace
 
 TExpertForm::TExpertForm(QWidget* AParent) : QDialog(AParent) {
-    using namespace ConfigLimits;
     setObjectName("ExpertForm");
     setWindowTitle(QString::fromUtf8("Expertní nastavení"));
+    // Two columns, so that the dialog fits a 1366x768 screen.
     auto* layout = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    layout->addLayout(columns);
 
-    TPanel calib = AddPanel(this, layout, "LBCalib", Caption("LBCalib"));
+    TPanel calib = AddPanel(this, left, "LBCalib", Caption("LBCalib"));
     EDPowerOffset = Named<QLineEdit>(this, "EDPowerOffset");
     AddRow(this, calib, "LBPowerOffset", EDPowerOffset);
 
-    TPanel cooling = AddPanel(this, layout, "LBCooling", Caption("LBCooling"));
+    TPanel cooling = AddPanel(this, left, "LBCooling", Caption("LBCooling"));
     CoBFANMode = Named<QComboBox>(this, "CoBFANMode");
     AddRow(this, cooling, "LBFANMode", CoBFANMode);
     EDTempFan = Named<QLineEdit>(this, "EDTempFan");
@@ -85,7 +84,7 @@ TExpertForm::TExpertForm(QWidget* AParent) : QDialog(AParent) {
     CBStandbyCooling = Named<QCheckBox>(this, "CBStandbyCooling");
     AddRow(this, cooling, nullptr, CBStandbyCooling);
 
-    TPanel misc = AddPanel(this, layout, "LBMisc", Caption("LBMisc"));
+    TPanel misc = AddPanel(this, right, "LBMisc", Caption("LBMisc"));
     EDDelayTimeTD = Named<QLineEdit>(this, "EDDelayTimeTD");
     AddRow(this, misc, "LBDelayTimeTD", EDDelayTimeTD);
     EDTimeTD = ReadOnly(Named<QLineEdit>(this, "EDTimeTD"));
@@ -110,7 +109,7 @@ TExpertForm::TExpertForm(QWidget* AParent) : QDialog(AParent) {
     CBTimeSync->setChecked(true);
     AddRow(this, misc, nullptr, CBTimeSync);
 
-    TPanel firmware = AddPanel(this, layout, "LBFirmware", "Firmware:");
+    TPanel firmware = AddPanel(this, left, "LBFirmware", "Firmware:");
     auto* fwRow = new QWidget(this);
     auto* fwLayout = new QHBoxLayout(fwRow);
     fwLayout->setContentsMargins(0, 0, 0, 0);
@@ -125,7 +124,7 @@ TExpertForm::TExpertForm(QWidget* AParent) : QDialog(AParent) {
     fwLayout->addWidget(BUUpdate);
     AddRow(this, firmware, "LBFWVersion", fwRow);
 
-    TPanel program = AddPanel(this, layout, "LBProgramSettings", Caption("LBProgramSettings"));
+    TPanel program = AddPanel(this, left, "LBProgramSettings", Caption("LBProgramSettings"));
     CoBLanguage = Named<QComboBox>(this, "CoBLanguage");
     AddRow(this, program, "LBLanguage", CoBLanguage);
     auto* note = new QLabel(Caption("LBLangNote"), this);
@@ -134,6 +133,8 @@ TExpertForm::TExpertForm(QWidget* AParent) : QDialog(AParent) {
 
     BUOk = Named<QPushButton>(this, "BUOk");
     BUOk->setText("&OK");
+    left->addStretch();
+    right->addStretch();
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(BUOk);
@@ -147,12 +148,6 @@ TExpertForm::TExpertForm(QWidget* AParent) : QDialog(AParent) {
     }
 
     connect(BUOk, &QPushButton::clicked, this, [this] { hide(); });
-    connect(EDPowerOffset, &QLineEdit::editingFinished, this, [this] { EDPowerOffsetExit(); });
-    connect(EDTempFan, &QLineEdit::editingFinished, this, [this] { EDTempFanExit(); });
-    connect(EDTempMax, &QLineEdit::editingFinished, this, [this] { EDTempMaxExit(); });
-    connect(EDDelayTimeTD, &QLineEdit::editingFinished, this, [this] { EDDelayTimeTDExit(); });
-    connect(EDTDProductionLimit, &QLineEdit::editingFinished, this, [this] { EDTDProductionLimitExit(); });
-    connect(EDTDResetTime, &QLineEdit::editingFinished, this, [this] { EDTDResetTimeExit(); });
 }
 
 void TExpertForm::SetUpdateAction(QAction* AAction) {
@@ -168,57 +163,4 @@ void TExpertForm::SetLanguage(const std::string& AKey) {
     const int index = LanguageIndex(AKey);
     if (index >= 0 && index < CoBLanguage->count())
         CoBLanguage->setCurrentIndex(index);
-}
-
-void TExpertForm::FillFields(TConfigFields& AFields) const {
-    AFields.TempFan = Str(EDTempFan->text());
-    AFields.TempMax = Str(EDTempMax->text());
-    AFields.RelaySwitchover = CBRelaySwitchover->isChecked();
-    AFields.IRSPrioCount = CoBIRSPrioCount->currentIndex();
-    AFields.PowerOffset = Str(EDPowerOffset->text());
-    AFields.StandbyCooling = CBStandbyCooling->isChecked();
-    AFields.FANMode = CoBFANMode->currentIndex();
-    AFields.InvertedOutput = CoBInvertedOutput->currentIndex();
-    AFields.DelayTimeTD = Str(EDDelayTimeTD->text());
-    AFields.TDProductionLimit = Str(EDTDProductionLimit->text());
-    AFields.TDResetType = CoBTDResetType->currentIndex();
-    AFields.TDResetTime = Str(EDTDResetTime->text());
-    AFields.TimeSync = CBTimeSync->isChecked();
-    AFields.Reset = CBReset->isChecked();
-}
-
-void TExpertForm::EDPowerOffsetExit() {
-    using namespace ConfigLimits;
-    EDPowerOffset->setText(
-        QStr(FormatPowerEnergyCheck(Str(EDPowerOffset->text()), "W", DefPowerOffsetMin, DefPowerOffsetMax)));
-}
-
-void TExpertForm::EDTempFanExit() {
-    using namespace ConfigLimits;
-    EDTempFan->setText(QStr(FormatIntegerCheck(Str(EDTempFan->text()), "°C", TempFanMin, TempFanMax)));
-    EDTempMaxExit();
-}
-
-void TExpertForm::EDTempMaxExit() {
-    using namespace ConfigLimits;
-    const int32_t fan = String2Integer(Str(EDTempFan->text()));
-    const int32_t lowest = fan < INT32_MAX ? fan + 1 : fan;
-    EDTempMax->setText(QStr(FormatIntegerCheck(Str(EDTempMax->text()), "°C", lowest, TempMaxMax)));
-}
-
-void TExpertForm::EDDelayTimeTDExit() {
-    using namespace ConfigLimits;
-    EDDelayTimeTD->setText(
-        QStr(FormatIntegerCheck(Str(EDDelayTimeTD->text()), "s", DelayTimeTDMin, DelayTimeTDMax)));
-}
-
-void TExpertForm::EDTDProductionLimitExit() {
-    using namespace ConfigLimits;
-    EDTDProductionLimit->setText(QStr(FormatPowerEnergyCheck(Str(EDTDProductionLimit->text()), "W",
-                                                             DefTDProductionLimitMin, DefTDProductionLimitMax)));
-}
-
-void TExpertForm::EDTDResetTimeExit() {
-    EDTDResetTime->setText(
-        QStr(FormatHMCheck(Str(EDTDResetTime->text()), ConfigLimits::DefTDResetTime, TimeSep())));
 }

@@ -2,7 +2,8 @@
 // TExpertForm: the regulator settings outside the output columns (calibration, cooling, forced
 // heating timing, relay and priority options, the two write options), the firmware
 // identification with the update button, and the program's language. Shown without blocking
-// and hidden by its OK button; its fields keep their texts until the next display update.
+// and hidden by its OK button; its fields keep their texts until the next display update. The
+// main window binds its controls to the items with its own.
 // User-interface thread only.
 
 #include <QDialog>
@@ -14,7 +15,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-struct TConfigFields;
 
 class TExpertForm : public QDialog {
 public:
@@ -27,17 +27,6 @@ public:
     // entry, any other key leaves the selection.
     std::string Language() const;
     void SetLanguage(const std::string& AKey);
-
-    // The expert part of the configuration fields.
-    void FillFields(TConfigFields& AFields) const;
-
-    // Exit rules of the editable fields.
-    void EDPowerOffsetExit();
-    void EDTempFanExit();
-    void EDTempMaxExit();
-    void EDDelayTimeTDExit();
-    void EDTDProductionLimitExit();
-    void EDTDResetTimeExit();
 
     QLineEdit* EDPowerOffset;
     QComboBox* CoBFANMode;

@@ -34,7 +34,8 @@ std::string LogLine(TKLogType AType, const std::string& AText, const QDateTime& 
 TLogForm::TLogForm(QWidget* AParent) : QDialog(AParent) {
     setObjectName("LogForm");
     setWindowTitle("Log");
-    resize(573, 164);
+    // Wide enough for a time stamp, a severity and a usual message on one line.
+    resize(820, 220);
     setMinimumSize(400, 200);
     FLBLog = new QListWidget(this);
     FLBLog->setObjectName("LBLog");
@@ -66,6 +67,7 @@ void TLogForm::AddMessage(TKLogType AType, const std::string& AText) {
     if (AType == lgError) {
         show();
         raise();
+        activateWindow();
     }
 }
 

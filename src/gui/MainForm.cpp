@@ -2,6 +2,7 @@
 // indicator and what the session reports.
 #include "MainForm.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,12 +14,15 @@
 #include <QScrollArea>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 #include "AppTexts.h"
 #include "ComThread.h"
 #include "ComThreads.h"
 #include "ConfigDefaults.h"
+#include "DisplayRules.h"
 #include "ConfigFields.h"
+#include "DataItem.h"
 #include "DataItemList.h"
 #include "DlgProtoLumen.h"
 #include "DynLib.h"
@@ -26,7 +30,6 @@
 #include "Folders.h"
 #include "FormatSettings.h"
 #include "GuiText.h"
-#include "LedPictures.h"
 #include "LogForm.h"
 #include "MessageBox.h"
 #include "ProgramSettings.h"
@@ -37,24 +40,8 @@
 #include "WidgetLanguageTarget.h"
 
 namespace {
-constexpr int TickMs = 50;
 // Shown after the program title in the caption.
 constexpr const char* MakerNotice = "Kestrova regulation tools";
-
-struct TConnState {
-    TComConnectionStatus Status;
-    TMessageText* Text;
-    QColor Colour;
-    bool Spin;
-};
-const TConnState ConnStates[] = {
-    {csConnecting, &MsgInfConnecting, QColor(255, 255, 0), true},
-    {csConnected, &MsgInfConnected, QColor(0, 255, 0), true},
-    {csDisconnecting, &MsgInfDisconnecting, QColor(255, 255, 0), true},
-    {csDisconnected, &MsgInfDisconnected, QColor(255, 0, 0), false},
-    {csNoResponse, &MsgInfNoResponse, QColor(255, 255, 0), true},
-};
-const char SpinnerChars[] = {'-', '\\', '|', '/'};
 
 void SetBackground(QWidget* AWidget, const QColor& AColour) {
     QPalette palette = AWidget->palette();
@@ -65,14 +52,15 @@ void SetBackground(QWidget* AWidget, const QColor& AColour) {
 
 TMainForm::TMainForm(TMainFormSetup ASetup)
     : FSetup(std::move(ASetup)) {
-    FormCreate();
-    // The program's other windows, in the order the program makes them.
+    // The program's other windows, in the order the program makes them; the expert dialog's
+    // controls are bound with the main window's.
     FLogForm = std::make_unique<TLogForm>();
     FProtoForm = std::make_unique<TProtoLumenForm>();
     InstallProtoLumenEditor(*FProtoForm);
     FExpertForm = std::make_unique<TExpertForm>();
-    FExpertForm->SetUpdateAction(FACFWUpdate);
     FProgressForm = std::make_unique<TProgressForm>();
+    FormCreate();
+    FExpertForm->SetUpdateAction(FACFWUpdate);
     connect(Ctl<QPushButton>("BuLog"), &QPushButton::clicked, this, [this] {
         FLogForm->show();
         FLogForm->raise();
@@ -93,11 +81,11 @@ TMainForm::~TMainForm() {
 
 void TMainForm::FormCreate() {
     setObjectName("MainForm");
+    // A close box and a minimise button: the program may sit in the background while it works.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setWindowTitle(QStr(ProgramTitle() + ", " + MakerNotice));
-    FImLEDOff = LedPicture(false);
-    FImLEDOn = LedPicture(true);
     BuildControls();
-    ConnectEditing();
     resize(970, 750);
 
     FSession = std::make_unique<TProgramSession>(
@@ -106,11 +94,14 @@ void TMainForm::FormCreate() {
     // stands alone.
     if (FSetup.DriverPath.empty())
         ComThreads().Drivers().AddByPath(LibFileName("serialdrv"));
+    BuildBindings();
+    ConnectEditing();
 
     FTIMain = new QTimer(this);
     FTIMain->setObjectName("TIMain");
     connect(FTIMain, &QTimer::timeout, this, [this] { TIMainTimer(); });
-    FTIMain->start(TickMs);
+    FTIMain->start(TProgramSession::PollIntervalMs);
+    ShowLiveState();
     connect(Ctl<QPushButton>("BUSetDefaults"), &QPushButton::clicked, this, [this] { BUSetDefaultsClick(); });
     connect(Ctl<QPushButton>("BUClose"), &QPushButton::clicked, this, [this] { BUCloseClick(); });
     ShowConnectionState();
@@ -138,12 +129,10 @@ void TMainForm::StartUp() {
     FOpenFolder = state.Settings.OpenFolder;
     FSaveFolder = state.Settings.SaveFolder;
     FillDriverSelector();
-    // A broken settings or language file is reported once; start-up goes on with what it gave.
-    for (const std::string& error : state.Errors)
-        FLogForm->AddMessage(lgError, error);
-    if (TDataItem* sync = Item(FIndTimeSync))
-        ShowTimeSync(*sync);
+    ShowAllItems();
     if (state.DriverMissing) {
+        for (const std::string& error : state.Errors)
+            FLogForm->AddMessage(lgError, error);
         ErrorDlg(this, state.DriverMessage);
         close();
         if (OnTerminate)
@@ -153,6 +142,10 @@ void TMainForm::StartUp() {
     if (!FSetup.Args.empty() && QFileInfo(QStr(FSetup.Args.front())).isFile())
         LoadConfiguration(FSetup.Args.front());
     show();
+    // A broken settings or language file is reported once; start-up goes on with what it gave.
+    // The log opens after the main window, so it stands in front of it.
+    for (const std::string& error : state.Errors)
+        FLogForm->AddMessage(lgError, error);
     // Sizes are final only once the widgets are shown with their style and fonts.
     QTimer::singleShot(0, this, [this] { FitToContent(); });
     FLoaded = true;
@@ -160,9 +153,9 @@ void TMainForm::StartUp() {
 }
 
 void TMainForm::Idle() {
-    const bool perPhase = Ctl<QComboBox>("CoBRegSetup")->currentIndex() == 0;
-    for (const TOutputColumn& c : FOutputs)
-        c.CoBPhase->setEnabled(perPhase);
+    const bool selectable = PhasesSelectable(Ctl<QComboBox>("CoBRegSetup")->currentIndex());
+    for (int n = 1; n <= MapOutputCount; ++n)
+        BoundControl(OutputItemIndex(okPhase, n))->setEnabled(selectable);
 }
 
 // ---- Actions and their enable rules ----
@@ -174,8 +167,8 @@ void TMainForm::UpdateActions() {
     FCoBDriver->setEnabled(FSession->CanConnect());
     FACRead->setEnabled(FSession->CanRead());
     FACWrite->setEnabled(FSession->CanWrite());
-    for (const TOutputColumn& c : FOutputs)
-        c.ACTest->setEnabled(FSession->CanTest());
+    for (QAction* test : FACTest)
+        test->setEnabled(FSession->CanTest());
     FACFWUpdate->setEnabled(FSession->ConnectionStatus() == csConnected);
     FACOpen->setEnabled(true);
     FACSave->setEnabled(true);
@@ -211,6 +204,7 @@ void TMainForm::CoBDriverChange(int AIndex) { SelectDriver(ComThreads().Drivers(
 void TMainForm::TIMainTimer() {
     FSession->Poll();
     ShowConnectionState();
+    ShowLiveState();
     UpdateActions();
     if (FLoaded)
         Idle();
@@ -219,24 +213,12 @@ void TMainForm::TIMainTimer() {
 void TMainForm::ShowConnectionState() {
     auto* text = Ctl<QLabel>("PNConnText");
     auto* run = Ctl<QLabel>("PNConnRun");
-    const QColor buttonFace = palette().color(QPalette::Button);
-    if (!FSession) {
-        text->setText("Thread not assigned.");
-        SetBackground(text, buttonFace);
-        SetBackground(run, buttonFace);
-        FConnRun = 0;
-        run->clear();
-        return;
-    }
-    const TComConnectionStatus status = FSession->ConnectionStatus();
-    const TConnState* state = nullptr;
-    for (const TConnState& s : ConnStates)
-        if (s.Status == status)
-            state = &s;
-    text->setText(state ? QStr(state->Text->Get()) : QString());
-    SetBackground(text, state ? state->Colour : buttonFace);
-    SetBackground(run, state ? state->Colour : buttonFace);
-    if (state && !state->Spin) {
+    const TConnectionLook look = ConnectionLook(FSession->ConnectionStatus());
+    const QColor colour = look.RGB ? QColor::fromRgb(look.RGB) : palette().color(QPalette::Button);
+    text->setText(QStr(look.Text));
+    SetBackground(text, colour);
+    SetBackground(run, colour);
+    if (!look.Spinning) {
         FConnRun = 0;
         run->clear();
         return;
@@ -244,7 +226,7 @@ void TMainForm::ShowConnectionState() {
     const uint32_t turns = FSession->Thread().ConnRun();
     if (turns != FOldConnRun) {
         FOldConnRun = turns;
-        run->setText(QString(QChar(SpinnerChars[FConnRun % 4])));
+        run->setText(QString(QChar::fromLatin1(SpinnerChars[FConnRun % 4])));
         FConnRun = (FConnRun + 1) % 4;
     }
 }
@@ -252,6 +234,8 @@ void TMainForm::ShowConnectionState() {
 // ---- What the session reports ----
 
 void TMainForm::ShowMessage(TMessageKind AKind, const std::string& AText) {
+    // The message may stay up a while: what the window shows behind it must be current.
+    ShowConnectionState();
     UpdateActions();
     if (AKind == mkError)
         ErrorDlg(this, AText);
@@ -292,8 +276,10 @@ void TMainForm::ACWriteExecute() {
 
 void TMainForm::SetDefaults() {
     ::SetDefaults(DataItems());
-    if (TDataItem* sync = Item(FIndTimeSync))
-        ShowTimeSync(*sync);
+    // Every field the defaults set shows its default, also where the item held it already.
+    for (int i = 0; i < DataItems().Count(); ++i)
+        if (HasDefault(DataItems().Items(i)->Title()))
+            ItemUpdate(i);
 }
 
 void TMainForm::BUSetDefaultsClick() {
@@ -304,12 +290,10 @@ void TMainForm::BUSetDefaultsClick() {
 void TMainForm::BUTestClick(int AOutput) {
     if (FUpdating)
         return;
-    TOutputColumn& c = FOutputs.at(static_cast<size_t>(AOutput - 1));
-    FSession->TestOutput(AOutput, c.BUTest->isChecked());
-    c.BUTest->setChecked(!c.BUTest->isChecked());
+    auto* button = qobject_cast<QAbstractButton*>(BoundControl(OutputItemIndex(okTest, AOutput)));
+    FSession->TestOutput(AOutput, button->isChecked());
+    button->setChecked(!button->isChecked());
 }
-
-TDataItem* TMainForm::Item(int AIndex) const { return FSession ? FSession->Items().Items(AIndex) : nullptr; }
 
 // ---- Leaving ----
 
@@ -319,16 +303,20 @@ void TMainForm::BUCloseClick() {
 }
 
 void TMainForm::FitToContent() {
-    // Open large enough for the whole form, within the screen; a smaller screen scrolls.
+    // Open large enough for the whole form and never larger, within the screen (a smaller screen
+    // scrolls), centred on it.
     auto* scroll = qobject_cast<QScrollArea*>(centralWidget());
-    if (!scroll || !scroll->widget())
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!scroll || !scroll->widget() || !screen)
         return;
     const int frame = 2 * scroll->frameWidth();
-    QSize size = scroll->widget()->minimumSizeHint().expandedTo(scroll->widget()->sizeHint());
-    size += QSize(frame, frame);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size());
-    resize(size.expandedTo(QSize(640, 480)));
+    const QSize form = scroll->widget()->minimumSizeHint().expandedTo(scroll->widget()->sizeHint()) + QSize(frame, frame);
+    setMaximumSize(form);
+    const QRect available = screen->availableGeometry();
+    resize(form.boundedTo(available.size()));
+    QRect outer = frameGeometry();
+    outer.moveCenter(available.center());
+    move(std::max(outer.left(), available.left()), std::max(outer.top(), available.top()));
 }
 
 void TMainForm::closeEvent(QCloseEvent* AEvent) {

@@ -8,7 +8,6 @@
 // arrive here as synchronised calls.
 
 #include <QMainWindow>
-#include <QPixmap>
 #include <array>
 #include <functional>
 #include <memory>
@@ -17,8 +16,10 @@
 #include <vector>
 
 #include "ComTypes.h"
+#include "FieldExit.h"
 #include "ProgramSession.h"
 #include "Types.h"
+#include "ValuePainter.h"
 
 class QAction;
 class QCheckBox;
@@ -48,28 +49,12 @@ struct TMainFormSetup {
     int PrimaryLanguage = -1;      // -1: the user's
 };
 
-// The controls of one output column.
-struct TOutputColumn {
-    QLabel* LBOutput = nullptr;
-    QComboBox* CoBFunc = nullptr;
-    QLineEdit* EDName = nullptr;
-    QComboBox* CoBPrio = nullptr;
-    QComboBox* CoBPhase = nullptr;
-    QLineEdit* EDPower = nullptr;
-    QLabel* LBMaxPower = nullptr;
-    QLineEdit* EDMaxPower = nullptr;
-    QLabel* LBTimeOn = nullptr;
-    QLineEdit* EDTimeOn = nullptr;
-    QLabel* LBTimeOff = nullptr;
-    QLineEdit* EDTimeOff = nullptr;
-    QCheckBox* CBTD = nullptr;
-    QLineEdit* EDEnergyLimit = nullptr;
-    QCheckBox* CBFullPower = nullptr;
-    QCheckBox* CBTDTime = nullptr;
-    QLineEdit* EDTDTimeOn = nullptr;
-    QLineEdit* EDTDTimeOff = nullptr;
-    QPushButton* BUTest = nullptr;
-    QAction* ACTest = nullptr;
+// A control bound to an item of the variable map: the widget, how it paints the item's view, and
+// the free-text rule applied when it is left.
+struct TItemBinding {
+    QWidget* Widget = nullptr;
+    TValuePainter Paint;
+    TFieldKind Field = fkNone;
 };
 
 class TMainForm : public QMainWindow, public ISessionView {
@@ -136,7 +121,8 @@ public:
     TLogForm& LogForm() const { return *FLogForm; }
     TExpertForm& ExpertForm() const { return *FExpertForm; }
     TProgressForm& ProgressForm() const { return *FProgressForm; }
-    const TOutputColumn& Output(int AOutput) const { return FOutputs.at(static_cast<size_t>(AOutput - 1)); }
+    // The control bound to map item AIndex; nullptr for none.
+    QWidget* BoundControl(int AIndex) const;
 
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
@@ -160,36 +146,21 @@ private:
     void ShowConnectionState();
     void Idle();
 
-    // Display rules.
-    void ShowItem(int AIndex, TDataItem& AItem);
-    void ShowOutputItem(int AKind, int AOutput, TDataItem& AItem);
-    void ShowPhasePower(QLineEdit* AEdit, TDataItem& AItem);
-    void ShowLoadPower(QLineEdit* AEdit, TDataItem& AItem);
-    void ShowLoadEnergy(QLineEdit* AEdit, TDataItem& AItem);
-    void ShowErrors(uint32_t ABits);
-    void ShowTimeSync(TDataItem& AItem);
-    void ShowTandelState(TDataItem& AItem, QLabel* AImage);
-    void ShowFunction(int AOutput, TDataItem& AItem);
-    void ShowEnergyLimit(int AOutput, TDataItem& AItem);
-    void ShowFirmware(bool AType, TDataItem& AItem);
-    void ShowLed(QLabel* AImage, bool AOn);
-
-    // Editing rules.
-    void EDPowerExit(int AOutput);
-    void EDMaxPowerExit(int AOutput);
-    void EDTimeOnExit(int AOutput);
-    void EDTimeOffExit(int AOutput);
-    void EDEnergyLimitExit(int AOutput);
-    void EDTDTimeOnExit(int AOutput);
-    void EDTDTimeOffExit(int AOutput);
-    void CBTDClick(int AOutput, bool AChecked);
-    void CBFullPowerClick(int AOutput, bool AChecked);
-    void CoBFuncChange(int AOutput, int AIndex);
+    // The binding table: one entry per map item, walked by one loop for showing and one for
+    // editing; every rule comes from ItemView, NormalizeField and the output actions.
+    void BuildBindings();
     void ConnectEditing();
+    void ShowItem(int AIndex);
+    // Every item into its control, whether or not it changed (after opening a file or restoring
+    // the defaults the fields must hold what the items hold).
+    void ShowAllItems();
+    void FieldExit(int AIndex);
+    // Greys the measured values while they are not current.
+    void ShowLiveState();
+    QWidget* Control(TLangForm AForm, const std::string& AName) const;
 
     // A control of this window by name; none when it has no such control of that kind.
     template <typename T> T* Ctl(const std::string& AName) const;
-    TDataItem* Item(int AIndex) const;
     const TSettingsPaths& Paths();
     void SaveProgramSettings();
     std::string FileDialog(bool ASave, const std::string& AFilter, const std::string& AExt);
@@ -198,17 +169,11 @@ private:
     bool FStartUp = true;
     bool FLoaded = false;
     bool FUpdating = false;
-    QPixmap FImLEDOff;
-    QPixmap FImLEDOn;
     std::unique_ptr<TProgramSession> FSession;
     TSettingsPaths FOwnPaths; // the settings paths a test gave
     uint32_t FOldConnRun = 0;
     int32_t FConnRun = 0;
-    std::string FFWType = "  ";
-    std::string FFWVersion = "  ";
     std::string FLanguage;
-    const std::string FPowerUnit = "W";
-    const std::string FEnergyUnit = "Wh";
 
     // Dialog folders: where the dialogs start, and the folders of the files chosen in this run.
     std::string FOpenFolder;
@@ -224,7 +189,10 @@ private:
     QTimer* FTIMain = nullptr;
 
     std::unordered_map<std::string, QWidget*> FControls; // by objectName, filled once built
-    std::array<TOutputColumn, 4> FOutputs;
+    std::vector<TItemBinding> FBindings; // by map index
+    std::vector<QWidget*> FLiveControls;
+    bool FLive = true; // as the controls are built
+    std::array<QAction*, 4> FACTest{};
     QAction* FACConnect = nullptr;
     QAction* FACDisconnect = nullptr;
     QAction* FACConfig = nullptr;

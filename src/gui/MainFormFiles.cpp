@@ -74,6 +74,10 @@ void TMainForm::ACSaveExecute() {
 
 bool TMainForm::LoadConfiguration(const std::string& AFileName) {
     const TConfigLoad result = ::LoadConfiguration(DataItems(), AFileName);
+    // Every field takes the file's value, also where the item held it already and only the field
+    // had been edited.
+    if (result.Result == clLoaded)
+        ShowAllItems();
     if (result.Result == clLoaded)
         MessageDlg(this, result.Message, miInformation, mbOK);
     else

@@ -11,7 +11,10 @@
 #include <QVBoxLayout>
 
 #include "BuiltInTexts.h"
+#include "DisplayRules.h"
+#include "LedPictures.h"
 #include "MainForm.h"
+#include "VariableMap.h"
 
 namespace {
 QString Caption(const std::string& AName) { return BuiltInCaption(lfMain, AName); }
@@ -96,7 +99,6 @@ const TColumnRow ColumnRows[] = {
     {ckCheck, "CBTDTime", nullptr, ckTwoEdits, "EDTDTimeOn", "EDTDTimeOff", false},
     {ckNone, nullptr, nullptr, ckButton, "BUTest", nullptr, false},
 };
-constexpr int TriacCount = 2;
 // Four columns side by side must fit the window's width.
 constexpr int FieldWidth = 80;
 constexpr int ComboWidth = 92; // the longest entries ("plynulá reg.") stay readable
@@ -200,13 +202,11 @@ QWidget* TMainForm::BuildInputs() {
 }
 
 QWidget* TMainForm::BuildErrors() {
-    static const char* const Indicators[] = {"ErrL1", "ErrL2", "ErrL3", "ErrSensor",
-                                             "ErrTemp", "InfLowTarif", "InfTandel", "InfTestOutputs"};
     auto* grid = new QGridLayout;
     int row = 0;
-    for (const char* name : Indicators) {
-        grid->addWidget(Led(this, std::string("IM") + name, FImLEDOff), row, 0);
-        grid->addWidget(Label(this, std::string("LB") + name), row, 1);
+    for (const TErrorBit& bit : ErrorBits()) {
+        grid->addWidget(Led(this, bit.Indicator, LedPicture(false)), row, 0);
+        grid->addWidget(Label(this, bit.Label), row, 1);
         ++row;
     }
     return Group(this, "PNErrors", "LBErrors", grid);
@@ -219,7 +219,7 @@ QWidget* TMainForm::BuildMeasurements() {
         grid->addWidget(Label(this, std::string("LB") + phases[i]), i, 0);
         grid->addWidget(ReadOnlyEdit(this, std::string("ED") + phases[i]), i, 1);
         grid->addWidget(Label(this, N("LBActPower", i + 1)), i, 2);
-        grid->addWidget(Led(this, N("IMTD", i + 1), FImLEDOff), i, 3);
+        grid->addWidget(Led(this, N("IMTD", i + 1), LedPicture(false)), i, 3);
         grid->addWidget(ReadOnlyEdit(this, N("EDActPower", i + 1)), i, 4);
         grid->addWidget(Label(this, N("LBActEnergy", i + 1)), i, 5);
         grid->addWidget(ReadOnlyEdit(this, N("EDActEnergy", i + 1)), i, 6);
@@ -230,7 +230,7 @@ QWidget* TMainForm::BuildMeasurements() {
     grid->addWidget(ReadOnlyEdit(this, "EDTime"), 4, 4);
     grid->addWidget(Label(this, "LBFWVersion"), 4, 5);
     grid->addWidget(ReadOnlyEdit(this, "EDFWVersion"), 4, 6);
-    grid->addWidget(Led(this, "IMTimeSync", FImLEDOff), 5, 3);
+    grid->addWidget(Led(this, "IMTimeSync", LedPicture(false)), 5, 3);
     grid->addWidget(Label(this, "LBTimeSync", ""), 5, 4, 1, 3);
     grid->setColumnStretch(7, 1);
     grid->setVerticalSpacing(3);
@@ -241,7 +241,7 @@ QWidget* TMainForm::BuildOutputs() {
     auto* columns = new QHBoxLayout;
     columns->setContentsMargins(4, 4, 4, 4);
     columns->setSpacing(4);
-    for (int n = 1; n <= static_cast<int>(FOutputs.size()); ++n) {
+    for (int n = 1; n <= MapOutputCount; ++n) {
         auto* column = new QFrame(this);
         column->setObjectName(QString::fromStdString(N("PNOutput", n)));
         column->setFrameShape(QFrame::StyledPanel);
@@ -252,7 +252,7 @@ QWidget* TMainForm::BuildOutputs() {
         grid->addWidget(Heading(this, N("LBOutput", n)), 0, 0, 1, 2, Qt::AlignHCenter);
         int row = 1;
         for (const TColumnRow& r : ColumnRows) {
-            const bool present = !r.TriacsOnly || n <= TriacCount;
+            const bool present = !r.TriacsOnly || n <= MapTriacCount;
             if (present && r.LabelKind != ckNone)
                 grid->addWidget(Cell(this, r.LabelKind, N(r.LabelName, n), r.LabelText), row, 0);
             if (present && r.FieldKind == ckTwoEdits) {
@@ -335,35 +335,15 @@ void TMainForm::BuildControls() {
         if (!w->objectName().isEmpty())
             FControls.emplace(w->objectName().toStdString(), w);
 
-    for (int n = 1; n <= static_cast<int>(FOutputs.size()); ++n) {
-        TOutputColumn& c = FOutputs[static_cast<size_t>(n - 1)];
-        c.LBOutput = Ctl<QLabel>(N("LBOutput", n));
-        c.CoBFunc = Ctl<QComboBox>(N("CoBFunc", n));
-        c.EDName = Ctl<QLineEdit>(N("EDName", n));
-        c.CoBPrio = Ctl<QComboBox>(N("CoBPrio", n));
-        c.CoBPhase = Ctl<QComboBox>(N("CoBPhase", n));
-        c.EDPower = Ctl<QLineEdit>(N("EDPower", n));
-        c.LBMaxPower = Ctl<QLabel>(N("LBMaxPower", n));
-        c.EDMaxPower = Ctl<QLineEdit>(N("EDMaxPower", n));
-        c.LBTimeOn = Ctl<QLabel>(N("LBTimeOn", n));
-        c.EDTimeOn = Ctl<QLineEdit>(N("EDTimeOn", n));
-        c.LBTimeOff = Ctl<QLabel>(N("LBTimeOff", n));
-        c.EDTimeOff = Ctl<QLineEdit>(N("EDTimeOff", n));
-        c.CBTD = Ctl<QCheckBox>(N("CBTD", n));
-        c.EDEnergyLimit = Ctl<QLineEdit>(N("EDEnergyLimit", n));
-        c.CBFullPower = Ctl<QCheckBox>(N("CBFullPower", n));
-        c.CBTDTime = Ctl<QCheckBox>(N("CBTDTime", n));
-        c.EDTDTimeOn = Ctl<QLineEdit>(N("EDTDTimeOn", n));
-        c.EDTDTimeOff = Ctl<QLineEdit>(N("EDTDTimeOff", n));
-        c.BUTest = Ctl<QPushButton>(N("BUTest", n));
-        c.EDName->setMaxLength(8);
+    for (int n = 1; n <= MapOutputCount; ++n) {
+        Ctl<QLineEdit>(N("EDName", n))->setMaxLength(8);
         // Relays always switch; their function is fixed.
-        if (n > TriacCount)
-            c.CoBFunc->setEnabled(false);
-        c.ACTest = AddAction(N("ACTest", n).c_str(), {}, [this, n] { BUTestClick(n); });
-        c.ACTest->setText("TEST");
-        QAction* test = c.ACTest;
-        QPushButton* button = c.BUTest;
+        if (n > MapTriacCount)
+            Ctl<QComboBox>(N("CoBFunc", n))->setEnabled(false);
+        QAction* test = AddAction(N("ACTest", n).c_str(), {}, [this, n] { BUTestClick(n); });
+        test->setText("TEST");
+        FACTest[static_cast<size_t>(n - 1)] = test;
+        auto* button = Ctl<QPushButton>(N("BUTest", n));
         QObject::connect(test, &QAction::changed, button, [button, test] { button->setEnabled(test->isEnabled()); });
         // The press state shows the regulator's test value, not the click: undo the automatic
         // toggle and let the click handler decide.

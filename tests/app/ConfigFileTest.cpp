@@ -5,6 +5,8 @@
 #include "ConfigDefaults.h"
 #include "ConfigFile.h"
 #include "FormatSettings.h"
+#include "ItemView.h"
+#include "ShownText.h"
 
 namespace {
 
@@ -163,4 +165,30 @@ TEST_F(ConfigFile, UnwritableFileIsReported) {
     EXPECT_FALSE(save.Saved);
     EXPECT_FALSE(save.Message.empty());
     EXPECT_NE(save.Message, MsgInfSaveData.Get());
+}
+
+TEST_F(ConfigFile, EnergyLimitsSaveUnsignedAndReadEitherFormWithinTheirRange) {
+    SetEnergyLimit(Item("Triac1Limit"), 60000);
+    const std::string file = Path("limits.gvz");
+    ASSERT_TRUE(SaveConfiguration(FList, file).Saved);
+    EXPECT_NE(Read(file).find("<Triac1Limit>60000</Triac1Limit>"), std::string::npos);
+
+    struct TCase {
+        const char* Text;
+        int32_t Limit;
+        bool Tandel;
+    };
+    const TCase cases[] = {
+        {"60000", 60000, true}, {"-5536", 60000, true}, // the two's-complement form of older files
+        {"-300", 60000, true},                          // 65236, above the range
+        {"40000", 40000, true}, {"70000", 60000, true}, {"300", 300, false}, {"500", 500, true},
+    };
+    for (const TCase& c : cases) {
+        Write(file, std::string("<?xml version=\"1.0\"?><gravon_settings><Triac2Limit>") + c.Text +
+                        "</Triac2Limit></gravon_settings>");
+        ASSERT_EQ(LoadConfiguration(FList, file).Result, clLoaded);
+        EXPECT_EQ(EnergyLimitValue(Item("Triac2Limit")), c.Limit) << c.Text;
+        EXPECT_EQ(ItemView(FList, FIndEnergyLimit2).On, c.Tandel) << c.Text;
+        EXPECT_EQ(ShownText(Item("Triac2Limit")), std::to_string(c.Limit) + " Wh") << c.Text;
+    }
 }

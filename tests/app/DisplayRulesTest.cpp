@@ -15,7 +15,6 @@ TEST(DisplayRules, ValueTexts) {
     EXPECT_EQ(MinutesText(960), "16:00");
     EXPECT_EQ(MinutesText(425), "7:05");
     EXPECT_EQ(DurationText(125), "2 h 5 min");
-    EXPECT_EQ(FirmwareVersionText('N', '1', '5'), "N 1.5");
 }
 
 TEST(DisplayRules, ColoursIndicesAndForcedHeating) {

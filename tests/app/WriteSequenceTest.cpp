@@ -104,6 +104,11 @@ TEST(WriteSequence, CompletionsOutsideASequenceAreLeftAlone) {
     EXPECT_TRUE(host.Log.empty());
     seq.CommandCompleted(ccWrite, 0);
     EXPECT_EQ(host.Take()[1], Queue(ccWriteCollection, "var 1 addr 2 data")) << "the collection's index is passed";
+    // An output test's write completing while the collection is being written is not the open step
+    // again: no second fill, collection write or commit.
+    EXPECT_FALSE(seq.CommandCompleted(ccWrite, 0));
+    EXPECT_TRUE(host.Log.empty());
+    EXPECT_TRUE(seq.Writing());
 }
 
 TEST(WriteSequence, RefusedCommandEndsTheSequenceAsFailed) {

@@ -72,6 +72,7 @@ TEST_F(TGuiTest, FirmwareGateDecidesWhatMayBeDone) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Firmware);
         FRequests.clear();
+        FStatusAtMessage.clear();
         UseRegulator(c.Firmware);
         Start();
         Click("BUConnect");
@@ -96,8 +97,11 @@ TEST_F(TGuiTest, FirmwareGateDecidesWhatMayBeDone) {
             EXPECT_FALSE(W<QAbstractButton>("BUTest1")->isEnabled());
             EXPECT_EQ(FForm->Thread()->ConnectionStatus(), csConnected);
         }
-        if (!c.StaysConnected)
+        if (!c.StaysConnected) {
+            // The panel behind the message no longer says "connected".
+            EXPECT_EQ(FStatusAtMessage.front(), MsgInfDisconnecting.Get());
             EXPECT_TRUE(WaitFor([&] { return FForm->Thread()->ConnectionStatus() == csDisconnected; }));
+        }
         CloseForm();
     }
 }
@@ -113,6 +117,7 @@ TEST_F(TGuiTest, WriteSequenceStoresTheFieldsInTheRegulator) {
     Click("BUWrite");
     EXPECT_TRUE(FForm->Writing());
     EXPECT_FALSE(W<QAbstractButton>("BUWrite")->isEnabled());
+    EXPECT_FALSE(W<QAbstractButton>("BUTest1")->isEnabled()) << "an output test would write meanwhile";
     EXPECT_NE(FForm->ProgressForm().Frame("write"), nullptr);
     ASSERT_TRUE(WaitFor([&] { return !FRequests.empty(); }));
     EXPECT_EQ(FRequests.front().Text, "Zápis konfigurace proběhl úspěšně.");

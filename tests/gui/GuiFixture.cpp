@@ -1,6 +1,7 @@
 #include "GuiFixture.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMetaObject>
 #include <QThread>
 #include <cstdlib>
@@ -49,6 +50,9 @@ void TGuiTest::SetUp() {
     ASSERT_TRUE(FDir->isValid());
     SetMessageBoxHook([this](const TMessageRequest& ARequest) {
         FRequests.push_back(ARequest);
+        // What the status panel says while the message is up.
+        auto* status = FForm ? FForm->findChild<QLabel*>("PNConnText") : nullptr;
+        FStatusAtMessage.push_back(status ? status->text().toStdString() : std::string());
         if (ARequest.Buttons & mbYes)
             return FAnswer;
         return mbOK;

@@ -60,6 +60,7 @@ protected:
     std::shared_ptr<TSimRegulatorDevice> FDevice;
     std::unique_ptr<TMainForm> FForm;
     std::vector<TMessageRequest> FRequests;
+    std::vector<std::string> FStatusAtMessage; // the status panel's text at each message
     TMsgButton FAnswer = mbYes; // answer to questions
     bool FTerminated = false;
 };

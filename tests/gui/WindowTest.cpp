@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <algorithm>
+#include <set>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -14,6 +15,9 @@
 #include <QRegularExpression>
 
 #include "AppTexts.h"
+#include "GuiText.h"
+#include "ItemView.h"
+#include "LedPictures.h"
 #include "ComThread.h"
 #include "ComThreads.h"
 #include "DataItemList.h"
@@ -75,29 +79,26 @@ TEST_F(TGuiTest, StartUpShowsTheWindowWithDefaultsAndOpensTheArgumentFile) {
     EXPECT_EQ(Text("EDPower2").toStdString(), "2500 W");
 }
 
-TEST_F(TGuiTest, FieldsAreNormalisedWhenLeft) {
+TEST_F(TGuiTest, EveryBoundFieldIsNormalisedByItsKindWhenLeft) {
     Start();
-    struct TCase {
-        const char* Field;
-        const char* Typed;
-        const char* Shown;
-    };
-    const TCase cases[] = {
-        {"EDPower1", "abc", "10 W"},           {"EDPower1", "20000", "10000 W"},
-        {"EDPower3", "-5 W", "10 W"},          {"EDTimeOff3", "1", "2 s"},
-        {"EDTimeOff3", "30000", "28800 s"},    {"EDTimeOn4", "30000", "7200 s"},
-        {"EDEnergyLimit2", "70000", "60000 Wh"}, {"EDTDTimeOn1", "25:00", "16:00"},
-        {"EDTDTimeOn1", "x", "16:00"},         {"EDTDTimeOn1", "7:5", "7:05"},
-        {"EDTDTimeOn1", "7:05:59", "7:05"},    {"EDTDTimeOff2", "x", "22:00"},
-        {"EDTempFan", "45", "40 °C"},          {"EDPowerOffset", "-20000", "-15000 W"},
-        {"EDPowerOffset", "5000", "1000 W"},   {"EDPowerOffset", "-100 W", "-100 W"},
-        {"EDDelayTimeTD", "30", "60 s"},       {"EDDelayTimeTD", "20000", "10800 s"},
-        {"EDTDResetTime", "abc", "6:00"},      {"EDTDProductionLimit", "2000", "1000 W"},
-    };
-    for (const TCase& c : cases) {
-        Leave(c.Field, QString::fromUtf8(c.Typed));
-        EXPECT_EQ(Text(c.Field).toStdString(), c.Shown) << c.Field << " " << c.Typed;
+    std::set<int> kinds;
+    for (int i = 0; i < MapItemCount; ++i) {
+        const TVariableRecord& r = VariableMapRecords()[static_cast<size_t>(i)];
+        auto* edit = qobject_cast<QLineEdit*>(FForm->BoundControl(i));
+        if (r.Field == fkNone || !edit)
+            continue;
+        kinds.insert(r.Field);
+        auto* related = qobject_cast<QLineEdit*>(FForm->BoundControl(r.Related));
+        for (const char* typed : {"abc", "99999", "-20000 W", "7:5"}) {
+            const std::string expected =
+                NormalizeField(r.Field, typed, related ? Str(related->text()) : std::string());
+            edit->setText(QString::fromUtf8(typed));
+            emit edit->editingFinished();
+            EXPECT_EQ(Str(edit->text()), expected) << r.Control << " " << typed;
+        }
     }
+    for (int kind = fkNone + 1; kind <= fkTDResetTime; ++kind)
+        EXPECT_TRUE(kinds.count(kind)) << "no field of kind " << kind;
     // Fields that bound each other.
     Leave("EDPower1", "500 W");
     Leave("EDMaxPower1", "800");
@@ -114,6 +115,98 @@ TEST_F(TGuiTest, FieldsAreNormalisedWhenLeft) {
     Leave("EDTempFan", "38");
     EXPECT_EQ(Text("EDTempMax").toStdString(), "39 °C");
     EXPECT_TRUE(FRequests.empty());
+}
+
+TEST_F(TGuiTest, EveryBoundControlShowsWhatItsItemViewSays) {
+    Start();
+    TDataItemList& items = FForm->DataItems();
+    const auto check = [&](QWidget* AWidget, const TItemView& AView, const std::string& AWhat) {
+        if (auto* edit = qobject_cast<QLineEdit*>(AWidget)) {
+            EXPECT_EQ(Str(edit->text()), AView.Text) << AWhat;
+            if (AView.HasColour)
+                EXPECT_EQ(edit->palette().color(QPalette::Text).rgb() & 0xFFFFFFu, AView.RGB) << AWhat;
+        } else if (auto* combo = qobject_cast<QComboBox*>(AWidget)) {
+            EXPECT_EQ(combo->currentIndex(), AView.Index) << AWhat;
+        } else if (auto* button = qobject_cast<QAbstractButton*>(AWidget)) {
+            EXPECT_EQ(button->isChecked(), AView.On) << AWhat;
+        } else if (auto* led = qobject_cast<QLabel*>(AWidget)) {
+            EXPECT_EQ(led->pixmap().toImage(), LedPicture(AView.On).toImage()) << AWhat;
+            if (!AView.Tip.empty())
+                EXPECT_EQ(Str(led->toolTip()), AView.Tip) << AWhat;
+        } else {
+            ADD_FAILURE() << "no painter for " << AWhat;
+        }
+    };
+    // Values that change every kind's look: signs, colours, forced heating on and off, a function.
+    for (double raw : {-5536.0, 0.0, 1.0, 499.0, 1234.0}) {
+        for (int i = 0; i < MapItemCount; ++i) {
+            const TVariableRecord& r = VariableMapRecords()[static_cast<size_t>(i)];
+            if (r.Display == dkNone)
+                continue;
+            items.Items(i)->SetValue(0, raw);
+            FForm->ItemUpdate(i);
+            const TItemView view = ItemView(items, i);
+            const std::string what = r.Title + " " + std::to_string(raw);
+            if (QWidget* widget = FForm->BoundControl(i))
+                check(widget, view, what);
+            else
+                EXPECT_TRUE(r.Control.empty() || r.Output > MapTriacCount) << what << ": " << r.Control << " not bound";
+            for (const TDependentState& d : view.Dependents) {
+                QWidget* widget = d.Form == lfExpert ? FForm->ExpertForm().findChild<QWidget*>(QStr(d.Control))
+                                                     : FForm->findChild<QWidget*>(QStr(d.Control));
+                if (!widget)
+                    continue; // a relay has no full-power box
+                switch (d.Effect) {
+                case deEnabled: EXPECT_EQ(widget->isEnabled(), d.On) << what << " " << d.Control; break;
+                case deVisible: EXPECT_EQ(!widget->isHidden(), d.On) << what << " " << d.Control; break;
+                case deText:
+                    if (auto* label = qobject_cast<QLabel*>(widget))
+                        EXPECT_EQ(Str(label->text()), d.Text) << what << " " << d.Control;
+                    else
+                        check(widget, TItemView{d.Text}, what + " " + d.Control);
+                    break;
+                default: check(widget, TItemView{{}, false, 0, 0, d.On}, what + " " + d.Control); break;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(TGuiTest, OpeningAFileOrRestoringDefaultsPutsEveryFieldToItsValue) {
+    Start();
+    Connect();
+    const QString file = FDir->filePath("regulator.gvz");
+    ASSERT_TRUE(WaitFor([&] { return Text("EDPower1") == QString("%1 W").arg(I16(224 + 8)); }));
+    FForm->SaveConfiguration(file.toStdString()); // what the items hold now
+    // Edits that have not reached the items yet.
+    const auto edit = [&] {
+        W<QLineEdit>("EDName1")->setText("CHANGED");
+        Leave("EDPower1", "800");
+        Leave("EDTempFan", "31");
+        Leave("EDTDTimeOn2", "3:33");
+        W<QComboBox>("CoBPrio3")->setCurrentIndex(4);
+    };
+    const auto shows = [&](const char* AWhen) {
+        TDataItemList& items = FForm->DataItems();
+        for (int i = 0; i < MapItemCount; ++i) {
+            auto* field = qobject_cast<QLineEdit*>(FForm->BoundControl(i));
+            if (field && VariableMapRecords()[static_cast<size_t>(i)].Usage == iuParam)
+                EXPECT_EQ(Str(field->text()), ItemView(items, i).Text) << AWhen << " " << Str(field->objectName());
+        }
+        EXPECT_EQ(W<QComboBox>("CoBPrio3")->currentIndex(), ItemView(items, FIndPrio3).Index) << AWhen;
+    };
+    edit();
+    ASSERT_TRUE(FForm->LoadConfiguration(file.toStdString()));
+    shows("after opening");
+    EXPECT_NE(Text("EDName1"), "CHANGED");
+    EXPECT_NE(Text("EDPower1"), "800 W");
+
+    Click("BUSetDefaults");
+    edit();
+    Click("BUSetDefaults");
+    shows("after the defaults");
+    EXPECT_EQ(Text("EDPower1").toStdString(), "500 W");
+    EXPECT_EQ(Text("EDName1").toStdString(), "");
 }
 
 TEST_F(TGuiTest, TandelFullPowerAndFunctionActOnTheItemsAtOnce) {
