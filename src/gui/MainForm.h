@@ -151,8 +151,7 @@ private:
     void BuildBindings();
     void ConnectEditing();
     void ShowItem(int AIndex);
-    // Every item into its control, whether or not it changed (after opening a file or restoring
-    // the defaults the fields must hold what the items hold).
+    // Every item into its control, whether or not it changed (at start-up).
     void ShowAllItems();
     void FieldExit(int AIndex);
     // Greys the measured values while they are not current.

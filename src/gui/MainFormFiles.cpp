@@ -74,10 +74,11 @@ void TMainForm::ACSaveExecute() {
 
 bool TMainForm::LoadConfiguration(const std::string& AFileName) {
     const TConfigLoad result = ::LoadConfiguration(DataItems(), AFileName);
-    // Every field takes the file's value, also where the item held it already and only the field
-    // had been edited.
-    if (result.Result == clLoaded)
-        ShowAllItems();
+    // Every field the file names takes its value, also where the item held it already and only
+    // the field had been edited.
+    for (size_t i = 0; i < result.Present.size(); ++i)
+        if (result.Present[i])
+            ItemUpdate(static_cast<int>(i));
     if (result.Result == clLoaded)
         MessageDlg(this, result.Message, miInformation, mbOK);
     else
