@@ -48,3 +48,24 @@ TMessageText MsgInfTimeSyncYes("Čas byl synchronizován");
 TMessageText MsgInfTDActive("Výstup aktivován Tandelem");
 TMessageText MsgInfTDInactive("Výstup není aktivován Tandelem");
 TMessageText MsgProcessing("Průběh akce...");
+
+TMessageText MsgLogError("Chyba");
+TMessageText MsgLogWarning("Varování");
+TMessageText MsgLogNote("Poznámka");
+TMessageText MsgLogHint("Nápověda");
+TMessageText MsgLogInfo("Informace");
+TMessageText MsgLogInputError("Chyba zadání");
+TMessageText MsgLogIOError("Chyba IO operace");
+
+std::string LogTypeLabel(TKLogType AType) {
+    switch (AType) {
+    case lgError: return MsgLogError.Get();
+    case lgWarning: return MsgLogWarning.Get();
+    case lgNote: return MsgLogNote.Get();
+    case lgHint: return MsgLogHint.Get();
+    case lgInfo: return MsgLogInfo.Get();
+    case lgInputError: return MsgLogInputError.Get();
+    case lgIOError: return MsgLogIOError.Get();
+    default: return {};
+    }
+}

@@ -2,7 +2,10 @@
 // Message texts of the configuration program with their Czech defaults. A language file replaces
 // them by key (LanguageKeys.h); they are read at the moment a message is shown or logged.
 
+#include <string>
+
 #include "MessageText.h"
+#include "Types.h"
 
 // Message box buttons.
 extern TMessageText MsgBtnYes;
@@ -46,3 +49,14 @@ extern TMessageText MsgInfTimeSyncYes;
 extern TMessageText MsgInfTDActive;
 extern TMessageText MsgInfTDInactive;
 extern TMessageText MsgProcessing;
+// Severity labels of the log window.
+extern TMessageText MsgLogError;
+extern TMessageText MsgLogWarning;
+extern TMessageText MsgLogNote;
+extern TMessageText MsgLogHint;
+extern TMessageText MsgLogInfo;
+extern TMessageText MsgLogInputError;
+extern TMessageText MsgLogIOError;
+// The label of a severity in the log ("Chyba", "Varování", ...); empty for lgNone and unknown
+// values.
+std::string LogTypeLabel(TKLogType AType);

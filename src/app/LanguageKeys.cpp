@@ -173,6 +173,13 @@ std::vector<TLanguageKey> BuildKeys() {
         // Log window.
         Cap("log_save", "BUSave", "Uložit...", lfLog),
         Cap("log_clear", "BUClear", "Vymazat", lfLog),
+        Msg("log_error", MsgLogError),
+        Msg("log_warning", MsgLogWarning),
+        Msg("log_note", MsgLogNote),
+        Msg("log_hint", MsgLogHint),
+        Msg("log_info", MsgLogInfo),
+        Msg("log_inputerror", MsgLogInputError),
+        Msg("log_ioerror", MsgLogIOError),
 
         // Message texts.
         Msg("app_version", MsgAppVersion),

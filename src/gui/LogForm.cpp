@@ -7,22 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "AppTexts.h"
 #include "CodePage.h"
 #include "MessageBox.h"
 #include "SafeFile.h"
-
-std::string LogTypeLabel(TKLogType AType) {
-    switch (AType) {
-    case lgError: return "Chyba";
-    case lgWarning: return "Varování";
-    case lgNote: return "Poznámka";
-    case lgHint: return "Nápověda";
-    case lgInfo: return "Informace";
-    case lgInputError: return "Chyba zadání";
-    case lgIOError: return "Chyba IO operace";
-    default: return {};
-    }
-}
 
 std::string LogLine(TKLogType AType, const std::string& AText, const QDateTime& ATime) {
     const std::string stamp = ATime.toString("dd.MM.yy hh:mm:ss").toStdString();

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <string>
 
+#include "AppTexts.h"
 #include "Types.h"
 
 class QListWidget;
@@ -13,8 +14,6 @@ class QPushButton;
 
 // One log line: "dd.mm.yy hh:nn:ss: [label] text" ("dd.mm.yy hh:nn:ss: text" for lgNone).
 std::string LogLine(TKLogType AType, const std::string& AText, const QDateTime& ATime);
-// The label of a severity ("Chyba", "Varování", ...); empty for lgNone and unknown values.
-std::string LogTypeLabel(TKLogType AType);
 
 class TLogForm : public QDialog {
 public:

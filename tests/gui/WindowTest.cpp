@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <algorithm>
+#include <map>
 #include <set>
 #include <QDir>
 #include <QFile>
@@ -537,4 +538,33 @@ TEST_F(TGuiTest, ProgressWindowStacksOneFramePerAction) {
     progress.Stop("b");
     EXPECT_EQ(progress.FrameCount(), 0);
     EXPECT_FALSE(progress.isVisible());
+}
+
+TEST_F(TGuiTest, ShortcutLettersAreUniqueInEveryWindowAndLanguage) {
+    const QString bin = QString::fromLocal8Bit(qgetenv("TRELLION_BIN_DIR"));
+    for (const char* file : {"english.xml", "german.xml"})
+        ASSERT_TRUE(QFile::copy(bin + "/" + file, FDir->filePath(file))) << file;
+    // Czech is built in; the primary languages of an English and a German system load the files.
+    for (int primary : {5, 9, 7}) {
+        TMainFormSetup setup = Setup();
+        setup.PrimaryLanguage = primary;
+        Start(setup);
+        for (QWidget* window : std::initializer_list<QWidget*>{FForm.get(), &FForm->ExpertForm(), &FForm->LogForm()}) {
+            std::map<QChar, QString> letters;
+            for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+                const QString text = button->text();
+                const qsizetype at = text.indexOf(QRegularExpression("&[^&]"));
+                if (at < 0)
+                    continue;
+                const QChar letter = text[at + 1].toLower();
+                const auto [it, added] = letters.emplace(letter, text);
+                EXPECT_TRUE(added) << "language " << primary << ", " << Str(window->objectName()) << ": \""
+                                   << Str(text) << "\" and \"" << Str(it->second) << "\" share Alt+"
+                                   << Str(QString(letter));
+            }
+        }
+        CloseForm();
+        FreeComThreads();
+        QFile::remove(FDir->filePath("trellion.xml")); // it keeps the language
+    }
 }
