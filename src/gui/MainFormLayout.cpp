@@ -42,11 +42,16 @@ QComboBox* Combo(QWidget* AParent, const std::string& AName) {
     return combo;
 }
 
+// Wide enough for ASample in the field's own font, at any scaling.
+void FitWidth(QLineEdit* AEdit, const char* ASample) {
+    AEdit->setFixedWidth(AEdit->fontMetrics().horizontalAdvance(QString::fromUtf8(ASample)) + 16);
+}
+
 QLineEdit* ReadOnlyEdit(QWidget* AParent, const std::string& AName) {
     auto* edit = Named<QLineEdit>(AParent, AName);
     edit->setReadOnly(true);
     edit->setAlignment(Qt::AlignRight);
-    edit->setFixedWidth(90);
+    FitWidth(edit, "-32768 Wh");
     return edit;
 }
 
@@ -99,9 +104,6 @@ const TColumnRow ColumnRows[] = {
     {ckCheck, "CBTDTime", nullptr, ckTwoEdits, "EDTDTimeOn", "EDTDTimeOff", false},
     {ckNone, nullptr, nullptr, ckButton, "BUTest", nullptr, false},
 };
-// Four columns side by side must fit the window's width.
-constexpr int FieldWidth = 80;
-constexpr int ComboWidth = 92; // the longest entries ("plynulá reg.") stay readable
 
 QWidget* Cell(QWidget* AParent, TCellKind AKind, const std::string& AName, const char* AText) {
     switch (AKind) {
@@ -112,13 +114,14 @@ QWidget* Cell(QWidget* AParent, TCellKind AKind, const std::string& AName, const
         return box;
     }
     case ckCombo: {
+        // As wide as the longest entry ("plynulá reg."), also after a language file replaced them.
         QComboBox* combo = Combo(AParent, AName);
-        combo->setFixedWidth(ComboWidth);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         return combo;
     }
     case ckEdit: {
         auto* edit = Named<QLineEdit>(AParent, AName);
-        edit->setFixedWidth(FieldWidth);
+        FitWidth(edit, "10000 Wh");
         return edit;
     }
     case ckButton: {
@@ -259,8 +262,8 @@ QWidget* TMainForm::BuildOutputs() {
                 auto* pair = new QHBoxLayout;
                 pair->setSpacing(4);
                 for (const char* name : {r.FieldName, r.FieldName2}) {
-                    QWidget* edit = Cell(this, ckEdit, N(name, n), nullptr);
-                    edit->setFixedWidth((FieldWidth - 4) / 2);
+                    auto* edit = Named<QLineEdit>(this, N(name, n));
+                    FitWidth(edit, "23:59");
                     pair->addWidget(edit);
                 }
                 grid->addLayout(pair, row, 1);

@@ -20,8 +20,11 @@ void PaintEdit(QLineEdit* AEdit, const TItemView& AView) {
     AEdit->setText(QStr(AView.Text));
     if (!AView.HasColour)
         return;
+    // Enabled only: a disabled field keeps the style's grey, so values that are not current do not
+    // look live.
     QPalette palette = AEdit->palette();
-    palette.setColor(QPalette::Text, QColor::fromRgb(AView.RGB));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Text, QColor::fromRgb(AView.RGB));
     AEdit->setPalette(palette);
 }
 

@@ -125,7 +125,7 @@ TEST_F(TGuiTest, EveryBoundControlShowsWhatItsItemViewSays) {
         if (auto* edit = qobject_cast<QLineEdit*>(AWidget)) {
             EXPECT_EQ(Str(edit->text()), AView.Text) << AWhat;
             if (AView.HasColour)
-                EXPECT_EQ(edit->palette().color(QPalette::Text).rgb() & 0xFFFFFFu, AView.RGB) << AWhat;
+                EXPECT_EQ(edit->palette().color(QPalette::Active, QPalette::Text).rgb() & 0xFFFFFFu, AView.RGB) << AWhat;
         } else if (auto* combo = qobject_cast<QComboBox*>(AWidget)) {
             EXPECT_EQ(combo->currentIndex(), AView.Index) << AWhat;
         } else if (auto* button = qobject_cast<QAbstractButton*>(AWidget)) {
