@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -64,6 +65,8 @@ TConfigForm::TConfigForm(QWidget* AParent, const TConfigFormTexts& ATexts)
     setWindowTitle(QString::fromUtf8(ATexts.Caption));
 
     CBPort = Named(new QComboBox, "CBPort");
+    // A device entry (description and serial number) is shown whole, as wide as it needs.
+    CBPort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     CBDataBits = DropDown("CBDataBits", {"7 bits", "8 bits"});
     CBStopBits = DropDown("CBStopBits", {"1 bit", "2 bits"});
     CBBaudRate = DropDown("CBBaudRate", {"300 Bd", "600 Bd", "1200 Bd", "2400 Bd", "4800 Bd", "9600 Bd", "14400 Bd",
@@ -124,7 +127,9 @@ TConfigForm::TConfigForm(QWidget* AParent, const TConfigFormTexts& ATexts)
     connect(BUDefaults, &QPushButton::clicked, this, [this] { BUDefaultsClick(); });
     connect(BUOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(BUCancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(370, 322);
+    // Not resizable, but as large as its contents: a long device entry widens the dialog.
+    setMinimumWidth(370);
+    QDialog::layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TConfigForm::BUDefaultsClick() {
