@@ -69,3 +69,13 @@ std::string LogTypeLabel(TKLogType AType) {
     default: return {};
     }
 }
+
+TMessageText MsgErrBackup("Zálohu konfigurace regulátoru nelze uložit (%s), nic nebylo zapsáno.");
+TMessageText MsgInfWriteVerified("Konfigurace byla zapsána a ověřena (parametrů: %s).");
+TMessageText MsgInfWriteStored("Konfigurace byla zapsána, ověřena a zůstala zachována i po restartu regulátoru (parametrů: %s).");
+TMessageText MsgErrWriteDiffers("Regulátor má jiné hodnoty, než byly zapsány (regulátor / zapsáno):");
+TMessageText MsgErrStoredDiffers("Po restartu má regulátor jiné hodnoty, než byly zapsány (regulátor / zapsáno):");
+TMessageText MsgWriteStateUnchanged("Regulátor má dál svou předchozí konfiguraci, nic se nezměnilo.");
+TMessageText MsgWriteStateWorking("Regulátor má nové hodnoty v pracovní paměti, ale jejich uložení nebylo potvrzeno a při příštím restartu se ztratí: zapište konfiguraci znovu nebo obnovte zálohu.");
+TMessageText MsgWriteStateUnconfirmed("Konfigurace regulátoru odpovídá nové konfiguraci, ale regulátor nepotvrdil její uložení: pro jistotu ji zapište znovu.");
+TMessageText MsgWriteStateUnknown("Konfiguraci regulátoru nelze přečíst zpět, její stav není znám: zapište konfiguraci znovu nebo obnovte zálohu.");

@@ -60,3 +60,13 @@ extern TMessageText MsgLogIOError;
 // The label of a severity in the log ("Chyba", "Varování", ...); empty for lgNone and unknown
 // values.
 std::string LogTypeLabel(TKLogType AType);
+// Safe writes: backups, verification and the state after a write that was not confirmed.
+extern TMessageText MsgErrBackup;
+extern TMessageText MsgInfWriteVerified;
+extern TMessageText MsgInfWriteStored;
+extern TMessageText MsgErrWriteDiffers;
+extern TMessageText MsgErrStoredDiffers;
+extern TMessageText MsgWriteStateUnchanged;
+extern TMessageText MsgWriteStateWorking;
+extern TMessageText MsgWriteStateUnconfirmed;
+extern TMessageText MsgWriteStateUnknown;

@@ -127,6 +127,8 @@ public:
     // Checks the priorities (the error message and false when they are wrong), copies the fields
     // into the items and starts the write sequence. The caller offers it only while CanWrite().
     bool Write(const TConfigFields& AFields, const TTimeOfDay& ANow = LocalTimeOfDay(), char ATimeSeparator = ':');
+    // Stops a running write sequence at its next step (TWriteSequence::Abort).
+    void AbortWrite() { FWrite->Abort(); }
     // Output 1..4; AButtonDown: the test is on now and is to be switched off.
     bool TestOutput(int AOutput, bool AButtonDown);
     // Queues the download of a firmware file; reading is allowed again for the new firmware.

@@ -7,6 +7,7 @@ bool TWriteSequence::Start() {
         return false;
     FWriting = true;
     FAwaiting = ccWrite;
+    FAborted = false;
     if (!FHost.QueueCommand(ccWrite, 1, OpenAddress, TDynBytes{OpenValue})) {
         FWriting = false;
         FHost.WriteFinished(false, MsgErrConfigWrite.Get());
@@ -23,7 +24,7 @@ bool TWriteSequence::CommandCompleted(TComCommandCode ACommand, int32_t ARetCode
         return false;
     switch (ACommand) {
     case ccWrite:
-        if (ARetCode != 0) {
+        if (ARetCode != 0 || FAborted) {
             Fail();
             return true;
         }
@@ -36,7 +37,7 @@ bool TWriteSequence::CommandCompleted(TComCommandCode ACommand, int32_t ARetCode
         FHost.ProgressAdvance(ProgressID);
         return true;
     case ccWriteCollection:
-        if (ARetCode != 0) {
+        if (ARetCode != 0 || FAborted) {
             Fail();
             return true;
         }

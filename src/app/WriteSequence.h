@@ -52,6 +52,10 @@ public:
     // step it is waiting for. Other completions (an output test's write) are left alone.
     bool CommandCompleted(TComCommandCode ACommand, int32_t ARetCode);
     bool Writing() const { return FWriting; }
+    // Stops a running sequence at its next step: the command under way completes, nothing more
+    // is queued, and the sequence ends as failed. A commit already queued still completes as
+    // itself (it may have stored the configuration).
+    void Abort() { FAborted = FWriting; }
 
 private:
     void Fail();
@@ -60,4 +64,5 @@ private:
     uint32_t FWriteCollection;
     bool FWriting = false;
     TComCommandCode FAwaiting = ccNone; // the step queued last
+    bool FAborted = false;
 };

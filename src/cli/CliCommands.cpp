@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "AppTexts.h"
+#include "Backups.h"
 #include "CliRunner.h"
 #include "ComThread.h"
 #include "ConfigComparison.h"
@@ -25,6 +27,7 @@
 #include "ShownText.h"
 #include "Terminal.h"
 #include "VariableMap.h"
+#include "WriteOutcome.h"
 
 namespace {
 
@@ -204,13 +207,174 @@ bool AskToWrite() {
     return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y' || answer[0] == 'a' || answer[0] == 'A');
 }
 
+// A copy of AList's values in a list of its own, kept while AList changes.
+std::unique_ptr<TDataItemList> CopyOf(const TDataItemList& AList) {
+    auto copy = FreeMap();
+    for (int i = 0; i < AList.Count(); ++i)
+        for (int e = 0; e < AList.Items(i)->Count(); ++e)
+            copy->Items(i)->SetValue(e, AList.Items(i)->GetValue(e));
+    return copy;
+}
+
+// The automatic backup of AConfig (the regulator's configuration as read) unless --no-backup.
+// ceOk, or ceFile with the reason printed: without the way back nothing is written.
+int SaveAutomaticBackup(TCliRunner& ARunner, const TDataItemList& AConfig, const TCliOptions& AOptions) {
+    if (AOptions.NoBackup)
+        return ceOk;
+    const TBackupSave save =
+        SaveBackup(AConfig, BackupFolder(), BackupStampNow(), BackupFirmware(AConfig), BackupDevice(ARunner.DeviceText()));
+    if (!save.Saved) {
+        ReportMessage(ARunner.Level(), lgError, save.Message);
+        return ceFile;
+    }
+    ReportMessage(ARunner.Level(), lgNote, "backup saved: " + save.FileName);
+    return ceOk;
+}
+
+// The file a command works on: restore takes a backup's name from the backups folder as well.
+std::string CommandFile(const TCliOptions& AOptions) {
+    const std::string& name = AOptions.Args[0];
+    if (AOptions.Command != "restore" || std::ifstream(name))
+        return name;
+    const std::string inFolder = BackupFolder() + name;
+    return std::ifstream(inFolder) ? inFolder : name;
+}
+
+// After a write that did not end with a confirmed commit: reads the configuration back and
+// says which state the regulator is in. Always ceDevice.
+int ReportUnconfirmedWrite(TCliRunner& ARunner, const TDataItemList& ABefore,
+                           const std::vector<TWrittenItem>& AWritten, bool ACommitSent) {
+    const bool readBack = ARunner.ReadItems();
+    const bool differsFromBefore = readBack && !CompareWritten(WrittenItems(ABefore), ARunner.Items()).empty();
+    const bool differsFromWritten = readBack && !CompareWritten(AWritten, ARunner.Items()).empty();
+    const TWriteState state = UnconfirmedWriteState(readBack, differsFromBefore, differsFromWritten, ACommitSent);
+    ReportMessage(ARunner.Level(), state == wsUnchanged ? lgNote : lgError, WriteStateText(state).Get());
+    return ceDevice;
+}
+
+// Restarts the regulator after a confirmed write and compares what it holds then with what was
+// written: proof that the configuration survives a restart.
+int VerifyStored(TCliRunner& ARunner, const std::vector<TWrittenItem>& AWritten, const TCliOptions& AOptions) {
+    ARunner.ForgetCompletion(ccReset);
+    if (!ARunner.Session().Thread().SetCommand(ccReset) ||
+        !ARunner.RunUntil([&] { return ARunner.Completion(ccReset) >= 0; }, ARunner.TimeoutMs())) {
+        ARunner.ReportWaitFailure();
+        return ceDevice;
+    }
+    if (ARunner.Completion(ccReset) != 0 || !ARunner.ReadItems())
+        return ceDevice;
+    const auto mismatches = CompareWritten(AWritten, ARunner.Items());
+    if (!mismatches.empty()) {
+        ReportMessage(ARunner.Level(), lgError, MsgErrStoredDiffers.Get());
+        PrintDifferences(mismatches, AOptions.Json, "written", "read");
+        return ceVerify;
+    }
+    ReportMessage(ARunner.Level(), lgNote, FormatMsg(MsgInfWriteStored.Get(), std::to_string(AWritten.size())));
+    return ceOk;
+}
+
+// write and restore: the file over the regulator's configuration, the changes, the question,
+// the backup, the write sequence and the verification.
+int WriteConfiguration(TCliRunner& ARunner, const TCliOptions& AOptions, const std::string& AFileName) {
+    if (!AOptions.Yes && !StdinIsTerminal()) {
+        ReportMessage(ARunner.Level(), lgError,
+                      "no terminal to ask whether to write: add --yes to write without asking");
+        return ceUsage;
+    }
+    if (const int code = ConnectAndRead(ARunner); code != ceOk)
+        return code;
+    TProgramSession& session = ARunner.Session();
+    TDataItemList& items = ARunner.Items();
+    if (!session.Gate().WriteEnabled())
+        return ceDevice;
+
+    // What the regulator holds now: the list of changes, the backup, the state after a failure.
+    const auto before = CopyOf(items);
+
+    // The file over the regulator's configuration, as the window has it after opening the file.
+    if (!LoadFile(items, AFileName, ARunner.Level()))
+        return ceUsage;
+    TConfigFields fields = ItemsToFields(items);
+    if (!CheckPriorities(fields)) {
+        ReportMessage(ARunner.Level(), lgError, MsgErrPriorities.Get());
+        return ceUsage;
+    }
+    FormToItems(fields, items, LocalTimeOfDay());
+    const auto changes = CompareShown(*before, items);
+    if (!AOptions.Quiet && (!changes.empty() || AOptions.Json))
+        PrintDifferences(changes, AOptions.Json, "regulator", "file");
+    if (changes.empty()) {
+        ReportMessage(ARunner.Level(), lgNote, "nothing to change: the regulator holds this configuration");
+        return ceOk;
+    }
+    if (!AOptions.Yes) {
+        const bool yes = AskToWrite();
+        // Ctrl+C at the question only shows once the line is read; it still means no.
+        if (Interrupted()) {
+            ARunner.ReportWaitFailure();
+            return ceDevice;
+        }
+        if (!yes) {
+            ReportMessage(ARunner.Level(), lgNote, "nothing written");
+            return ceOk;
+        }
+    }
+    if (const int code = SaveAutomaticBackup(ARunner, *before, AOptions); code != ceOk)
+        return code;
+
+    ARunner.ForgetCompletion(ccWriteAndDelay);
+    const size_t errorsBefore = ARunner.Errors().size();
+    if (!session.Write(fields))
+        return ceDevice;
+    const std::vector<TWrittenItem> written = WrittenItems(items);
+    // The sequence ends with its own message, success or failure.
+    bool ended = ARunner.RunUntil([&] { return !session.Writing(); }, ARunner.TimeoutMs() + 5000);
+    if (!ended && Interrupted()) {
+        // Stopped half way the regulator may hold new values it will forget: let the step under
+        // way end, then find out. A second Ctrl+C ends at once.
+        ReportMessage(ARunner.Level(), lgError, "interrupted: reading back what the regulator holds");
+        session.AbortWrite();
+        ClearInterrupted();
+        ended = ARunner.RunUntil([&] { return !session.Writing(); }, ARunner.TimeoutMs() + 5000);
+        if (ended)
+            ReportUnconfirmedWrite(ARunner, *before, written, ARunner.Completion(ccWriteAndDelay) >= 0);
+        else
+            ReportMessage(ARunner.Level(), lgError, WriteStateText(wsUnknown).Get());
+        return ceDevice;
+    }
+    if (!ended) {
+        ARunner.ReportWaitFailure();
+        ReportMessage(ARunner.Level(), lgError, WriteStateText(wsUnknown).Get());
+        return ceDevice;
+    }
+    if (ARunner.Errors().size() > errorsBefore || ARunner.Completion(ccWriteAndDelay) != 0)
+        return ReportUnconfirmedWrite(ARunner, *before, written, ARunner.Completion(ccWriteAndDelay) >= 0);
+
+    if (!ARunner.ReadItems())
+        return ceDevice;
+    const auto mismatches = CompareWritten(written, items);
+    if (!mismatches.empty()) {
+        ReportMessage(ARunner.Level(), lgError, "the configuration read back differs from what was written:");
+        PrintDifferences(mismatches, AOptions.Json, "written", "read");
+        return ceVerify;
+    }
+    if (AOptions.VerifyStored)
+        return VerifyStored(ARunner, written, AOptions);
+    ReportMessage(ARunner.Level(), lgNote, FormatMsg(MsgInfWriteVerified.Get(), std::to_string(written.size())));
+    return ceOk;
+}
+
 } // namespace
 
 int CheckCommandFiles(const TCliOptions& AOptions) {
     const TConsoleLevel level = LevelOf(AOptions);
-    if (AOptions.Command == "diff" || AOptions.Command == "write") {
+    if (AOptions.Command == "restore" && !std::ifstream(CommandFile(AOptions))) {
+        ReportMessage(level, lgError, "no backup " + AOptions.Args[0] + " (trellion-cli backups lists them)");
+        return ceUsage;
+    }
+    if (AOptions.Command == "diff" || AOptions.Command == "write" || AOptions.Command == "restore") {
         auto list = FreeMap();
-        if (!LoadFile(*list, AOptions.Args[0], level))
+        if (!LoadFile(*list, CommandFile(AOptions), level))
             return ceUsage;
     } else if (AOptions.Command == "firmware") {
         // The same reading the thread does, so a bad file is refused before the regulator is
@@ -334,71 +498,34 @@ int RunDiff(TCliRunner& ARunner, const TCliOptions& AOptions) {
     const auto diffs = CompareShown(ARunner.Items(), *file, &present);
     if (!diffs.empty() || AOptions.Json)
         PrintDifferences(diffs, AOptions.Json, "regulator", "file");
-    return ceOk;
+    return diffs.empty() ? ceOk : ceVerify;
 }
 
 int RunWrite(TCliRunner& ARunner, const TCliOptions& AOptions) {
-    const std::string& fileName = AOptions.Args[0];
-    if (const int code = ConnectAndRead(ARunner); code != ceOk)
-        return code;
-    TProgramSession& session = ARunner.Session();
-    TDataItemList& items = ARunner.Items();
-    if (!session.Gate().WriteEnabled())
-        return ceDevice;
+    return WriteConfiguration(ARunner, AOptions, AOptions.Args[0]);
+}
 
-    // What the regulator holds now, for the list of changes.
-    auto before = FreeMap();
-    for (int i = 0; i < items.Count(); ++i)
-        for (int e = 0; e < items.Items(i)->Count(); ++e)
-            before->Items(i)->SetValue(e, items.Items(i)->GetValue(e));
+int RunRestore(TCliRunner& ARunner, const TCliOptions& AOptions) {
+    return WriteConfiguration(ARunner, AOptions, CommandFile(AOptions));
+}
 
-    // The file over the regulator's configuration, as the window has it after opening the file.
-    if (!LoadFile(items, fileName, ARunner.Level()))
-        return ceUsage;
-    TConfigFields fields = ItemsToFields(items);
-    if (!CheckPriorities(fields)) {
-        ReportMessage(ARunner.Level(), lgError, MsgErrPriorities.Get());
-        return ceUsage;
-    }
-    FormToItems(fields, items, LocalTimeOfDay());
-    const auto changes = CompareShown(*before, items);
-    if (!AOptions.Quiet && (!changes.empty() || AOptions.Json))
-        PrintDifferences(changes, AOptions.Json, "regulator", "file");
-    if (!AOptions.Yes && StdinIsTerminal()) {
-        const bool yes = AskToWrite();
-        // Ctrl+C at the question only shows once the line is read; it still means no.
-        if (Interrupted()) {
-            ARunner.ReportWaitFailure();
-            return ceDevice;
+int RunBackups(const TCliOptions& AOptions) {
+    const std::vector<TBackupInfo> backups = ListBackups(BackupFolder());
+    if (AOptions.Json) {
+        std::string out = "[";
+        for (size_t i = 0; i < backups.size(); ++i) {
+            const TBackupInfo& b = backups[i];
+            out += (i ? "," : "") + JsonObject({{"time", b.Time}, {"firmware", b.Firmware}, {"device", b.Device},
+                                                {"file", b.FileName}});
         }
-        if (!yes) {
-            ReportMessage(ARunner.Level(), lgNote, "nothing written");
-            return ceOk;
-        }
-    }
-
-    ARunner.ForgetCompletion(ccWriteAndDelay);
-    const size_t errorsBefore = ARunner.Errors().size();
-    if (!session.Write(fields))
-        return ceDevice;
-    const std::vector<TWrittenItem> written = WrittenItems(items);
-    // The sequence ends with its own message, success or failure.
-    const bool ended = ARunner.RunUntil([&] { return !session.Writing(); }, ARunner.TimeoutMs() + 5000);
-    if (!ended) {
-        ARunner.ReportWaitFailure();
-        return ceDevice;
-    }
-    if (ARunner.Errors().size() > errorsBefore || ARunner.Completion(ccWriteAndDelay) != 0)
-        return ceDevice;
-
-    if (!ARunner.ReadItems())
-        return ceDevice;
-    const auto mismatches = CompareWritten(written, items);
-    if (mismatches.empty())
+        PrintLine(out + "]");
         return ceOk;
-    ReportMessage(ARunner.Level(), lgError, "the configuration read back differs from what was written:");
-    PrintDifferences(mismatches, AOptions.Json, "written", "read");
-    return ceVerify;
+    }
+    if (backups.empty())
+        ReportMessage(LevelOf(AOptions), lgNote, "no backups in " + BackupFolder());
+    for (const TBackupInfo& b : backups)
+        PrintLine(b.Time + "  " + b.Firmware + "  " + b.Device + "  " + b.FileName);
+    return ceOk;
 }
 
 int RunTest(TCliRunner& ARunner, const TCliOptions& AOptions) {
@@ -440,6 +567,16 @@ int RunFirmware(TCliRunner& ARunner, const TCliOptions& AOptions) {
     if (!ARunner.Connect())
         return ceDevice;
     TProgramSession& session = ARunner.Session();
+    // The configuration as the old firmware holds it; a firmware the program cannot read from
+    // (the reason for many an update) or a unit that does not answer gets its update without.
+    if (!AOptions.NoBackup) {
+        if (!ARunner.ReadItems() && Interrupted())
+            return ceDevice;
+        if (ARunner.TimedOut() || !session.Gate().ReadEnabled())
+            ReportMessage(ARunner.Level(), lgWarning, "no backup: the configuration could not be read");
+        else if (const int code = SaveAutomaticBackup(ARunner, ARunner.Items(), AOptions); code != ceOk)
+            return code;
+    }
     ARunner.ForgetCompletion(ccDownload);
     if (!session.UpdateFirmware(AOptions.Args[0]))
         return ceDevice;

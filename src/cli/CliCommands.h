@@ -15,7 +15,9 @@ int RunWrite(TCliRunner& ARunner, const TCliOptions& AOptions);
 int RunTest(TCliRunner& ARunner, const TCliOptions& AOptions);
 int RunFirmware(TCliRunner& ARunner, const TCliOptions& AOptions);
 int RunRecord(TCliRunner& ARunner, const TCliOptions& AOptions);
+int RunRestore(TCliRunner& ARunner, const TCliOptions& AOptions);
+int RunBackups(const TCliOptions& AOptions);
 
-// Checks what a command needs before any connection: a readable configuration file for diff and
-// write, a readable firmware file. ceOk, or ceUsage with the message printed.
+// Checks what a command needs before any connection: a readable configuration file for diff,
+// write and restore, a readable firmware file. ceOk, or ceUsage with the message printed.
 int CheckCommandFiles(const TCliOptions& AOptions);

@@ -14,15 +14,13 @@
 namespace {
 
 int RunCommand(const TCliOptions& AOptions) {
-    if (AOptions.Command == "defaults") {
-        if (!AOptions.Language.empty()) {
-            const std::string error = ApplyCliLanguage(AOptions.Language, nullptr);
-            if (!error.empty()) {
-                ReportMessage({AOptions.Quiet, AOptions.Verbose}, lgError, error);
-                return ceUsage;
-            }
+    // Commands that need no regulator.
+    if (AOptions.Command == "defaults" || AOptions.Command == "backups") {
+        if (const std::string error = ApplyCliLanguage(AOptions.Language, nullptr); !error.empty()) {
+            ReportMessage({AOptions.Quiet, AOptions.Verbose}, lgError, error);
+            return ceUsage;
         }
-        return RunDefaults(AOptions);
+        return AOptions.Command == "defaults" ? RunDefaults(AOptions) : RunBackups(AOptions);
     }
     TCliRunner runner(AOptions);
     int code = ceOk;
@@ -35,6 +33,7 @@ int RunCommand(const TCliOptions& AOptions) {
     static const std::pair<const char*, TCommand> Commands[] = {
         {"info", RunInfo}, {"watch", RunWatch}, {"read", RunRead},         {"diff", RunDiff},
         {"write", RunWrite}, {"test", RunTest},  {"firmware", RunFirmware}, {"record", RunRecord},
+        {"restore", RunRestore},
     };
     for (const auto& [name, run] : Commands)
         if (AOptions.Command == name)

@@ -34,7 +34,8 @@ struct TCommandShape {
 };
 
 constexpr TCommandShape Commands[] = {
-    {"info", 0}, {"watch", 0}, {"read", 0}, {"diff", 1}, {"write", 1}, {"test", 2}, {"firmware", 1}, {"defaults", 0},
+    {"info", 0},     {"watch", 0},    {"read", 0},     {"diff", 1},    {"write", 1},
+    {"test", 2},     {"firmware", 1}, {"defaults", 0}, {"backups", 0}, {"restore", 1},
     {"record", 1},
 };
 
@@ -74,6 +75,10 @@ bool ParseCliOptions(const std::vector<std::string>& AArgs, TCliOptions& AOption
             AOptions.Verbose = true;
         } else if (a == "--yes" || a == "-y") {
             AOptions.Yes = true;
+        } else if (a == "--no-backup") {
+            AOptions.NoBackup = true;
+        } else if (a == "--verify-stored") {
+            AOptions.VerifyStored = true;
         } else if (a == "--driver") {
             if (!value(i, AOptions.DriverPath))
                 return false;
@@ -82,6 +87,9 @@ bool ParseCliOptions(const std::vector<std::string>& AArgs, TCliOptions& AOption
                 return false;
         } else if (a == "--driver-settings") {
             if (!value(i, AOptions.DriverSettings))
+                return false;
+        } else if (a == "--protocol-settings") {
+            if (!value(i, AOptions.ProtocolSettings))
                 return false;
         } else if (a == "--lang") {
             if (!value(i, AOptions.Language))
@@ -220,8 +228,14 @@ Options:
   --driver-settings FILE.xml
                            driver settings document used as the driver's defaults (device,
                            baud rate, timeouts), as the driver's settings dialog saves them
+  --protocol-settings FILE.xml
+                           protocol settings document (check kind, address width, message
+                           size, delays), as the program's protocol dialog keeps them, for a
+                           regulator set to another check
   --lang KEY               language of the messages: a language file <program folder>/KEY.xml
-                           ("english", "german", ...); without it the built-in texts
+                           ("english", "german", ...; "czech" for the built-in texts); without
+                           it the user's language decides, as in the program (LC_ALL,
+                           LC_MESSAGES, LANG: Czech keeps the built-in texts)
   --json                   machine-readable output (info, watch, diff, write)
   --csv                    watch: the measured values as CSV (the format of record)
   --quiet, -q              print results only (errors still go to standard error)
@@ -250,14 +264,29 @@ Commands:
                            shown value differs from the file, one per line:
                              TITLE: REGULATOR-VALUE -> FILE-VALUE
                            (compared as the texts the program shows; nothing printed when equal;
-                           with --json one object {"TITLE":{"regulator":..,"file":..}, ...})
-  write FILE.gvz [--yes]   load the file, check the output priorities, list the differences,
-                           ask (unless --yes or no terminal), run the write sequence, read the
-                           configuration back and verify every parameter written
+                           with --json one object {"TITLE":{"regulator":..,"file":..}, ...});
+                           exit code 3 when there are differences, 0 when there are none
+  write FILE.gvz [--yes] [--no-backup] [--verify-stored]
+                           load the file, check the output priorities, list the differences,
+                           ask on a terminal (without a terminal --yes is required), save the
+                           regulator's configuration as a backup, run the write sequence, read
+                           the configuration back and verify every parameter written; with
+                           --verify-stored restart the regulator and verify once more
+  backups                  list the automatic backups, newest first: time, firmware, device, file
+  restore BACKUP [--yes]   write a backup back (a file name from "backups" or a path), as write
   test OUTPUT on|off       switch the output test of output 1..4 on or off
-  firmware FILE            firmware update from a .kvz container, Intel HEX .hex or S-record
-                           .s19 file, with a progress bar
+  firmware FILE [--no-backup]
+                           firmware update from a .kvz container, Intel HEX .hex or S-record
+                           .s19 file, with a progress bar; the configuration is read and saved
+                           as a backup first when the firmware lets it be read
   defaults -o FILE.gvz     save the default configuration (no regulator needed)
+
+Before every write, restore and firmware update the regulator's configuration is saved in
+the "backups" folder of the program's settings folder as YYYYMMDD-HHMMSS_FIRMWARE_DEVICE.gvz
+(the newest 200 are kept); a backup that cannot be saved stops the command (exit code 4).
+When a write does not end with a confirmed commit, the configuration is read back and the
+regulator's state is told: unchanged; new values in working memory only (lost at its next
+restart); or matching the new configuration with the commit unconfirmed (exit code 1).
 
 Messages of the communication thread go to standard error with their severity. The clock
 command items (TimeSet, TimeSyncSet, TimeSyncPC, Reset) are one-shot commands to the regulator;
@@ -269,10 +298,12 @@ as decimal separator.
 
 Exit codes:
   0  success
-  1  communication or device failure (no answer, failed write or download, incompatible
-     device or firmware, interrupted by Ctrl+C except in watch and record)
-  2  usage error or an invalid file
-  3  the read-back after a write differs from what was written (every differing item listed)
+  1  communication or device failure (no answer, failed or unconfirmed write or download,
+     incompatible device or firmware, interrupted by Ctrl+C except in watch and record)
+  2  usage error or an invalid file; write or restore without --yes and without a terminal
+  3  differences: diff found some, or the read-back after a write differs from what was
+     written (every differing item listed)
+  4  a file that must be written cannot be (the backup before a write)
 
 Environment:
   TRELLION_SIM          options of the simulated regulator (see the simulator's README)
@@ -283,6 +314,8 @@ Examples:
   trellion-cli --simulate info
   trellion-cli --simulate read -o backup.gvz
   trellion-cli --simulate write backup.gvz --yes
+  trellion-cli backups
+  trellion-cli --simulate restore 20261213-091005_NB16_SIMREG1.gvz --yes
   trellion-cli --simulate --json watch --count 5
   trellion-cli --simulate record morning.csv --duration 3600
 )";

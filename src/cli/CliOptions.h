@@ -9,7 +9,8 @@ enum TCliExit : int {
     ceOk = 0,
     ceDevice = 1, // communication or device failure (also an interrupted run)
     ceUsage = 2,  // usage error or an invalid file
-    ceVerify = 3, // the read-back after a write differs from what was written
+    ceVerify = 3, // differences: diff found some, or the read-back after a write differs
+    ceFile = 4,   // a file that must be written cannot be (a backup before a write)
 };
 
 struct TCliOptions {
@@ -17,6 +18,7 @@ struct TCliOptions {
     std::string DriverPath;     // "ferrolink", "serial" or a plug-in path; empty: "ferrolink"
     std::string Port;           // the driver's port: a port name, or Ferrolink's device index
     std::string DriverSettings; // a driver settings document to use as the driver's defaults
+    std::string ProtocolSettings; // a protocol settings document (check, address width, sizes)
     std::string Language;       // language key; empty keeps the built-in texts
     bool Json = false;
     bool Csv = false;           // watch --csv
@@ -29,7 +31,9 @@ struct TCliOptions {
     std::string Output;            // -o
     int Count = -1;                // watch --count; -1 runs until interrupted
     double Duration = -1;          // record --duration in seconds; -1 runs until interrupted
-    bool Yes = false;              // write --yes
+    bool Yes = false;              // write/restore --yes
+    bool NoBackup = false;         // write/restore/firmware without the automatic backup
+    bool VerifyStored = false;     // write/restore: restart the regulator and read back again
 };
 
 // Fills AOptions; false with AError naming the problem for a command line that cannot run.

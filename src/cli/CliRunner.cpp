@@ -47,9 +47,12 @@ bool ReadWholeFile(const std::string& AFileName, std::string& AText) {
 std::string ApplyCliLanguage(const std::string& AKey, TPluginList* ADrivers) {
     if (AKey == "czech")
         return {};
-    const std::string fileName = JoinPath(ProgramFolder(), AKey + ".xml");
-    if (!std::ifstream(fileName))
-        return "no language file " + fileName;
+    // Only a language asked for by name must exist; the user's own falls back to the built-in texts.
+    if (!AKey.empty()) {
+        const std::string fileName = JoinPath(ProgramFolder(), AKey + ".xml");
+        if (!std::ifstream(fileName))
+            return "no language file " + fileName;
+    }
     std::string language = AKey;
     // The CLI has no captions or combos; only the message texts and the driver's texts matter.
     TMemoryLanguageTarget target;
@@ -107,10 +110,19 @@ bool TCliRunner::Open(int& AExit) {
         AExit = ceUsage;
         return false;
     }
-    if (!FOptions.Language.empty()) {
-        const std::string error = ApplyCliLanguage(FOptions.Language, &drivers);
-        if (!error.empty()) {
-            ReportMessage(FLevel, lgError, error);
+    if (const std::string error = ApplyCliLanguage(FOptions.Language, &drivers); !error.empty()) {
+        ReportMessage(FLevel, lgError, error);
+        AExit = ceUsage;
+        return false;
+    }
+    if (!FOptions.ProtocolSettings.empty()) {
+        // New protocol instances copy the defaults; an instance already open takes them too.
+        std::string settings;
+        TComProtocol* protocol = FSession->Thread().Protocol();
+        const uint32_t handle = FSession->Thread().ProtocolHandle();
+        if (!ReadWholeFile(FOptions.ProtocolSettings, settings) || !protocol || !protocol->PropLoad(0, settings) ||
+            (handle != 0 && !protocol->PropLoad(handle, settings))) {
+            ReportMessage(FLevel, lgError, "invalid protocol settings file: " + FOptions.ProtocolSettings);
             AExit = ceUsage;
             return false;
         }

@@ -20,8 +20,9 @@
 class TPluginList;
 
 // Applies the language file of AKey ("<program folder>/<AKey>.xml") to the message texts and to
-// the first driver of ADrivers (may be null); "czech" keeps the built-in texts. The error text
-// when the file is missing or unreadable, else empty.
+// the first driver of ADrivers (may be null); "czech" keeps the built-in texts, an empty key
+// takes the user's language as the program does. The error text when a named file is missing
+// or a file is unreadable, else empty.
 std::string ApplyCliLanguage(const std::string& AKey, TPluginList* ADrivers);
 
 class TCliRunner : private ISessionView {

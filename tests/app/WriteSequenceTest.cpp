@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AppTexts.h"
+#include "WriteOutcome.h"
 #include "WriteSequence.h"
 
 namespace {
@@ -127,4 +128,46 @@ TEST(WriteSequence, RefusedCommandEndsTheSequenceAsFailed) {
     EXPECT_EQ(host.Take(), (std::vector<std::string>{Queue(ccWriteAndDelay, "var 1500 addr 54 data 5"),
                                                       "stop write", "failed " + MsgErrConfigWrite.Get()}));
     EXPECT_FALSE(seq.Writing()) << "the write action is usable again";
+}
+
+TEST(WriteSequence, AbortQueuesNothingMoreButLetsAQueuedCommitComplete) {
+    TRecordingHost host;
+    TWriteSequence seq(host, 0);
+    seq.Abort();
+    ASSERT_TRUE(seq.Start()) << "an abort while idle does not spoil the next write";
+    seq.Abort();
+    host.Take();
+    EXPECT_TRUE(seq.CommandCompleted(ccWrite, 0));
+    EXPECT_EQ(host.Take(), (std::vector<std::string>{"stop write", "failed " + MsgErrConfigWrite.Get()}));
+    EXPECT_FALSE(seq.Writing());
+
+    ASSERT_TRUE(seq.Start());
+    seq.CommandCompleted(ccWrite, 0);
+    seq.CommandCompleted(ccWriteCollection, 0);
+    seq.Abort();
+    host.Take();
+    seq.CommandCompleted(ccWriteAndDelay, 0);
+    EXPECT_EQ(host.Take().back(), "ok " + MsgInfConfigWrite.Get());
+}
+
+TEST(WriteOutcome, StateAfterAnUnconfirmedWrite) {
+    struct Case {
+        bool ReadBack, DiffersFromBefore, DiffersFromWritten, CommitSent;
+        TWriteState State;
+    } cases[] = {
+        {false, true, true, true, wsUnknown},
+        {true, false, true, true, wsUnchanged},
+        {true, false, true, false, wsUnchanged},
+        // The collection failed half way: some parameters took the new values.
+        {true, true, true, false, wsWorkingMemory},
+        // Every parameter arrived, but the commit was never requested.
+        {true, true, false, false, wsWorkingMemory},
+        // The commit went out and its reply was lost.
+        {true, true, false, true, wsUnconfirmed},
+        {true, true, true, true, wsWorkingMemory},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UnconfirmedWriteState(c.ReadBack, c.DiffersFromBefore, c.DiffersFromWritten, c.CommitSent), c.State)
+            << c.ReadBack << c.DiffersFromBefore << c.DiffersFromWritten << c.CommitSent;
+    EXPECT_EQ(&WriteStateText(wsWorkingMemory), &MsgWriteStateWorking);
 }

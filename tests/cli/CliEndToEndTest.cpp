@@ -5,10 +5,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "AppTexts.h"
 #include "CliProcess.h"
+#include "ConfigCompare.h"
 #include "ConfigDefaults.h"
 #include "ConfigFields.h"
 #include "ConfigFile.h"
@@ -43,6 +45,13 @@ uint32_t ItemAddress(const std::string& ATitle, int AByte = 0) {
     TDataItemList list;
     BuildVariableMap(list);
     return FindItem(list, ATitle)->EffectiveAddress() + static_cast<uint32_t>(AByte);
+}
+
+// How many parameters a write puts into the regulator and verifies.
+std::string ConfigurationCount() {
+    TDataItemList list;
+    BuildVariableMap(list);
+    return std::to_string(WrittenItems(list).size());
 }
 
 // The simulated regulator's configuration, read once by the CLI.
@@ -81,6 +90,7 @@ TEST_F(CliConfigTest, ReadWriteToSecondRegulatorAndDiff) {
     // The changes are listed before writing; the read-back found nothing else.
     EXPECT_EQ(Lines(write.Out), (std::vector<std::string>{"Power1: 2000 W -> 1234 W", "Name2: TOPENI -> KOTEL"}));
     EXPECT_TRUE(Contains(write.Err, MsgInfConfigWrite.Get())) << write.Err;
+    EXPECT_TRUE(Contains(write.Err, FormatMsg(MsgInfWriteVerified.Get(), ConfigurationCount()))) << write.Err;
 
     // A file read from a regulator shows no difference against the same configuration ...
     const TCliRun same = RunCli({"--simulate", "diff", FRead});
@@ -88,7 +98,7 @@ TEST_F(CliConfigTest, ReadWriteToSecondRegulatorAndDiff) {
     EXPECT_EQ(same.Out, "");
     // ... and exactly the changed items against one that differs, regulator first.
     const TCliRun differs = RunCli({"--simulate", "--json", "diff", changed});
-    EXPECT_EQ(differs.Code, 0) << differs.Err;
+    EXPECT_EQ(differs.Code, 3) << differs.Err;
     EXPECT_EQ(differs.Out, "{\"Power1\":{\"regulator\":\"2000 W\",\"file\":\"1234 W\"},"
                            "\"Name2\":{\"regulator\":\"TOPENI\",\"file\":\"KOTEL\"}}\n");
 }
@@ -101,18 +111,62 @@ TEST_F(CliConfigTest, DiffComparesShownTextsAndSkipsMissingElements) {
     text = Replace(text, "<Power3>1000<", "<Power3>999<");
     WriteText(file, text);
     const TCliRun diff = RunCli({"--simulate", "diff", file});
-    EXPECT_EQ(diff.Code, 0) << diff.Err;
+    EXPECT_EQ(diff.Code, 3) << diff.Err;
     EXPECT_EQ(diff.Out, "Power3: 1000 W -> 999 W\n");
 }
 
-TEST_F(CliConfigTest, FailedCollectionWriteExitsOne) {
-    // Every reply to a write covering the first output block is garbled: only the collection
-    // write fails, the opening byte at 55 goes through.
-    const TCliRun write =
-        RunCli({"--simulate", "write", ChangedFile(), "--yes"}, "timing=off,corrupt=1,faultwrite=224");
-    EXPECT_EQ(write.Code, 1);
-    EXPECT_TRUE(Contains(write.Err, MsgErrConfigWrite.Get())) << write.Err;
-    EXPECT_FALSE(Contains(write.Err, MsgInfConfigWrite.Get()));
+TEST_F(CliConfigTest, UnconfirmedWriteTellsWhatTheRegulatorHolds) {
+    struct Case {
+        const char* Faults;
+        const TMessageText& State;
+    } cases[] = {
+        // The opening byte at 55 gets no answer: no parameter is sent.
+        {"drop=1,faultwrite=55", MsgWriteStateUnchanged},
+        // Every reply to a write covering the first output block is garbled: the device took the
+        // bytes, the collection write fails and the commit is never sent.
+        {"corrupt=1,faultwrite=224", MsgWriteStateWorking},
+        // The commit's reply is lost although the device committed.
+        {"drop=1,faultwrite=54", MsgWriteStateUnconfirmed},
+    };
+    for (const Case& c : cases) {
+        const TCliRun write = RunCli({"--simulate", "write", ChangedFile(), "--yes"}, std::string("timing=off,") + c.Faults);
+        EXPECT_EQ(write.Code, 1) << c.Faults;
+        EXPECT_TRUE(Contains(write.Err, MsgErrConfigWrite.Get())) << write.Err;
+        EXPECT_TRUE(Contains(write.Err, c.State.Get())) << c.Faults << ": " << write.Err;
+        EXPECT_FALSE(Contains(write.Err, MsgInfConfigWrite.Get()));
+    }
+}
+
+TEST_F(CliConfigTest, ExitCodesAndRefusals) {
+    // A home whose backups folder is a file: the backup cannot be saved.
+    const std::string blocked = FFolder + "blocked/";
+    std::vector<std::string> blockedHome = HomeEnvironment(blocked);
+    std::filesystem::create_directories(BackupFolderIn(blocked) + "..");
+    WriteText(BackupFolderIn(blocked).substr(0, BackupFolderIn(blocked).size() - 1), "in the way");
+    const std::string changed = ChangedFile();
+    struct Case {
+        std::vector<std::string> Args;
+        std::vector<std::string> Env;
+        int Code;
+        std::string Err; // part of standard error
+    } cases[] = {
+        {{"diff", FRead}, {}, 0, ""},
+        {{"diff", changed}, {}, 3, ""},
+        // A script that forgot --yes reconfigures nothing.
+        {{"write", changed}, {}, 2, "--yes"},
+        {{"restore", "20260101-000000_NB-1.6_SIMREG1.gvz"}, {}, 2, "20260101-000000_NB-1.6_SIMREG1.gvz"},
+        {{"write", changed, "--yes"}, blockedHome, 4, "backups"},
+        {{"write", FRead, "--yes"}, blockedHome, 0, "nothing to change"},
+        {{"write", changed, "--yes", "--no-backup"}, blockedHome, 0, ""},
+        {{"write", changed, "--yes", "--verify-stored"}, {}, 0, FormatMsg(MsgInfWriteStored.Get(), ConfigurationCount())},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--simulate"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const TCliRun run = RunCli(args, "timing=off", c.Env);
+        EXPECT_EQ(run.Code, c.Code) << c.Args[0] << " " << c.Args[1] << ": " << run.Err;
+        EXPECT_TRUE(Contains(run.Err, c.Err)) << c.Args[0] << ": " << run.Err;
+    }
 }
 
 TEST_F(CliConfigTest, ReadBackDifferenceExitsThreeAndNamesTheItem) {
@@ -246,13 +300,41 @@ TEST(CliDevice, NoRegulatorEndsWithExitOne) {
     EXPECT_TRUE(Contains(silent.Err, "does not answer")) << silent.Err;
 }
 
-TEST(CliDevice, LanguageFileReplacesTheTexts) {
-    const TCliRun czech = RunCli({"--simulate", "info"});
-    const TCliRun english = RunCli({"--simulate", "--lang", "english", "info"});
-    EXPECT_EQ(english.Code, 0) << english.Err;
-    EXPECT_TRUE(Contains(czech.Out, "connection: " + MsgInfConnected.Get()));
-    EXPECT_FALSE(Contains(english.Out, MsgInfConnected.Get())) << english.Out;
+TEST(CliDevice, LanguageFollowsTheUserOrTheOption) {
+    struct Case {
+        std::vector<std::string> Args;
+        const char* Locale;
+        std::string Connection;
+    } cases[] = {
+        {{"info"}, "LC_ALL=cs_CZ.UTF-8", MsgInfConnected.Get()},
+        {{"info"}, "LC_ALL=en_GB.UTF-8", "Connected."},
+        {{"info"}, "LC_ALL=C", "Connected."},
+        {{"info"}, "LC_ALL=de_DE.UTF-8", "Verbunden."},
+        {{"--lang", "english", "info"}, "LC_ALL=cs_CZ.UTF-8", "Connected."},
+        {{"--lang", "czech", "info"}, "LC_ALL=en_GB.UTF-8", MsgInfConnected.Get()},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--simulate"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const TCliRun run = RunCli(args, "timing=off", {c.Locale});
+        EXPECT_EQ(run.Code, 0) << run.Err;
+        EXPECT_TRUE(Contains(run.Out, "connection: " + c.Connection + "\n")) << c.Locale << ": " << run.Out;
+    }
     EXPECT_EQ(RunCli({"--simulate", "--lang", "nosuchlanguage", "info"}).Code, 2);
+}
+
+TEST(CliDevice, ProtocolSettingsReachARegulatorSetToAnotherCheck) {
+    const std::string folder = FreshFolder("protocol");
+    WriteText(folder + "sum.xml", "<?xml version=\"1.0\"?>\n<lumen_protocol_settings><crc_type>3</crc_type>"
+                                  "</lumen_protocol_settings>\n");
+    WriteText(folder + "bad.xml", "<other/>");
+    const std::vector<std::string> quick{"TRELLION_CLI_TIMEOUT=2"};
+    EXPECT_EQ(RunCli({"--simulate", "info"}, "timing=off,check=sum", quick).Code, 1);
+    const TCliRun sum = RunCli({"--simulate", "--protocol-settings", folder + "sum.xml", "info"}, "timing=off,check=sum", quick);
+    EXPECT_EQ(sum.Code, 0) << sum.Err;
+    EXPECT_TRUE(Contains(sum.Out, "firmware version: N 1.6")) << sum.Out;
+    EXPECT_EQ(RunCli({"--simulate", "--protocol-settings", folder + "bad.xml", "info"}).Code, 2);
+    EXPECT_EQ(RunCli({"--simulate", "--protocol-settings", folder + "missing.xml", "info"}).Code, 2);
 }
 
 } // namespace

@@ -21,6 +21,29 @@ std::string Quote(const std::string& AText) {
 }
 } // namespace
 
+std::vector<std::string> HomeEnvironment(const std::string& AHome) {
+    std::filesystem::create_directories(AHome + "Documents");
+    std::filesystem::create_directories(AHome + ".config");
+    WriteText(AHome + ".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+    return {"HOME=" + AHome, "XDG_CONFIG_HOME=" + AHome + ".config"};
+}
+
+std::string BackupFolderIn(const std::string& AHome) { return AHome + "Documents/Kestrova/Trellion M/backups/"; }
+
+namespace {
+// Every run gets the built-in texts and a home of the test's own, so that no backup lands in
+// the user's folders; a test's own environment comes later and wins.
+std::vector<std::string> DefaultEnvironment() {
+    static const std::vector<std::string> env = [] {
+        std::vector<std::string> e{"LC_ALL=cs_CZ.UTF-8"};
+        const std::vector<std::string> home = HomeEnvironment(FreshFolder("home"));
+        e.insert(e.end(), home.begin(), home.end());
+        return e;
+    }();
+    return env;
+}
+} // namespace
+
 std::string CliPath() {
     const char* dir = std::getenv("TRELLION_BIN_DIR");
     return std::string(dir && *dir ? dir : CLI_TEST_BIN_DIR) + "/trellion-cli";
@@ -60,6 +83,8 @@ TCliRun RunCli(const std::vector<std::string>& AArgs, const std::string& ASimOpt
                const std::vector<std::string>& AExtraEnv) {
     const std::string folder = FreshFolder("run");
     std::string command = "env TRELLION_SIM=" + Quote(ASimOptions);
+    for (const std::string& e : DefaultEnvironment())
+        command += " " + Quote(e);
     for (const std::string& e : AExtraEnv)
         command += " " + Quote(e);
     command += " " + Quote(CliPath());
@@ -83,6 +108,10 @@ TCliProcess::TCliProcess(const std::vector<std::string>& AArgs, const std::strin
         argv.push_back(a.data());
     argv.push_back(nullptr);
     setenv("TRELLION_SIM", ASimOptions.c_str(), 1);
+    for (const std::string& e : DefaultEnvironment()) {
+        const size_t eq = e.find('=');
+        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

@@ -15,7 +15,8 @@ struct TCliRun {
 std::string CliPath();
 
 // Runs the CLI with AArgs; ASimOptions becomes TRELLION_SIM, AExtraEnv is "NAME=value" pairs.
-// Standard input is empty (not a terminal).
+// Standard input is empty (not a terminal). Unless AExtraEnv says otherwise the run has the
+// built-in (Czech) texts and a home folder shared by the test program's runs.
 TCliRun RunCli(const std::vector<std::string>& AArgs, const std::string& ASimOptions = "timing=off",
                const std::vector<std::string>& AExtraEnv = {});
 
@@ -38,6 +39,12 @@ private:
     std::string FFolder;
     int FPid = -1;
 };
+
+// "HOME=..." and "XDG_CONFIG_HOME=..." for a home folder AHome (ending with "/") whose documents
+// folder is AHome/Documents, created with it.
+std::vector<std::string> HomeEnvironment(const std::string& AHome);
+// Where the program keeps its backups under such a home.
+std::string BackupFolderIn(const std::string& AHome);
 
 // A fresh empty folder for one test, ending with "/".
 std::string FreshFolder(const std::string& AName);

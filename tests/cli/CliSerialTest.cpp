@@ -3,6 +3,7 @@
 // the serial-port driver plug-in.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "CliProcess.h"
@@ -27,9 +28,11 @@ TEST(CliSerial, ReadFileWriteToSecondRegulatorThenDiffShowsNothing) {
     const std::vector<std::string> portA{"--driver", "serial", "--port", first.Path()};
     const std::vector<std::string> portB{"--driver", std::string(CLI_TEST_BIN_DIR) + "/libserialdrv.so",
                                          "--driver-settings", PortSettings(folder, "b.xml", second.Path())};
+    const std::string home = folder + "home/";
+    const std::vector<std::string> homeEnv = HomeEnvironment(home);
     auto cli = [&](const std::vector<std::string>& APort, std::vector<std::string> AArgs) {
         AArgs.insert(AArgs.begin(), APort.begin(), APort.end());
-        return RunCli(AArgs, "");
+        return RunCli(AArgs, "", homeEnv);
     };
 
     const TCliRun read = cli(portA, {"read", "-o", folder + "a.gvz"});
@@ -49,8 +52,30 @@ TEST(CliSerial, ReadFileWriteToSecondRegulatorThenDiffShowsNothing) {
     EXPECT_EQ(same.Code, 0) << same.Err;
     EXPECT_EQ(same.Out, "");
     const TCliRun other = cli(portA, {"diff", folder + "b.gvz"});
-    EXPECT_EQ(other.Code, 0) << other.Err;
+    EXPECT_EQ(other.Code, 3) << other.Err;
     EXPECT_EQ(other.Out, "Power1: 2000 W -> 1500 W\n");
+
+    // The write kept what the second regulator held before; restoring it brings it back.
+    const TCliRun backups = cli({}, {"--json", "backups"});
+    ASSERT_EQ(backups.Code, 0) << backups.Err;
+    const std::vector<std::string> names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(BackupFolderIn(home)))
+            found.push_back(entry.path().filename().string());
+        return found;
+    }();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_NE(names[0].find("_NB-1.6_"), std::string::npos) << names[0];
+    EXPECT_NE(backups.Out.find("\"firmware\":\"NB-1.6\""), std::string::npos) << backups.Out;
+    EXPECT_NE(backups.Out.find(names[0]), std::string::npos) << backups.Out;
+    const std::string saved = ReadText(BackupFolderIn(home) + names[0]);
+    EXPECT_NE(saved.find("<Power1>2000</Power1>"), std::string::npos);
+
+    const TCliRun restore = cli(portB, {"restore", names[0], "--yes", "--no-backup"});
+    EXPECT_EQ(restore.Code, 0) << restore.Err;
+    EXPECT_EQ(restore.Out, "Power1: 1500 W -> 2000 W\n");
+    const TCliRun back = cli(portB, {"diff", folder + "a.gvz"});
+    EXPECT_EQ(back.Code, 0) << back.Out << back.Err;
 }
 
 } // namespace
