@@ -38,6 +38,11 @@ std::string NamePart(const std::string& AText) {
     return out.empty() ? "unknown" : out;
 }
 
+std::string Utf8(const fs::path& APath) {
+    const std::u8string text = APath.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 bool AllDigits(const std::string& AText, size_t AFrom, size_t ACount) {
     if (AText.size() < AFrom + ACount)
         return false;
@@ -95,7 +100,7 @@ std::vector<TFoundBackup> FindBackups(const std::string& AFolder) {
     std::error_code ec;
     for (fs::directory_iterator it(fs::u8path(AFolder), ec), end; !ec && it != end; it.increment(ec)) {
         TParsedName parsed;
-        if (it->is_regular_file(ec) && ParseName(it->path().filename().u8string(), parsed))
+        if (it->is_regular_file(ec) && ParseName(Utf8(it->path().filename()), parsed))
             found.push_back({parsed, it->path()});
     }
     std::sort(found.begin(), found.end(), [](const TFoundBackup& a, const TFoundBackup& b) {
@@ -170,7 +175,7 @@ TBackupSave SaveBackup(const TDataItemList& AList, const std::string& AFolder, c
     for (int sequence = 2; fs::exists(path, ec); ++sequence)
         path = fs::u8path(AFolder) /
                fs::u8path(name.substr(0, StampLength) + "-" + std::to_string(sequence) + name.substr(StampLength));
-    result.FileName = path.u8string();
+    result.FileName = Utf8(path);
     const TConfigSave save = SaveConfiguration(AList, result.FileName);
     if (!save.Saved) {
         result.Message = FormatMsg(MsgErrBackup.Get(), result.FileName) + " " + save.Message;
@@ -187,7 +192,7 @@ std::vector<TBackupInfo> ListBackups(const std::string& AFolder) {
         const std::string& s = b.Name.Stamp;
         const std::string time = s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2) + " " + s.substr(9, 2) +
                                  ":" + s.substr(11, 2) + ":" + s.substr(13, 2);
-        list.push_back({b.Path.u8string(), time, b.Name.Firmware, b.Name.Device});
+        list.push_back({Utf8(b.Path), time, b.Name.Firmware, b.Name.Device});
     }
     return list;
 }

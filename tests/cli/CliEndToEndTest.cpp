@@ -10,7 +10,7 @@
 
 #include "AppTexts.h"
 #include "CliProcess.h"
-#include "ConfigCompare.h"
+#include "ConfigComparison.h"
 #include "ConfigDefaults.h"
 #include "ConfigFields.h"
 #include "ConfigFile.h"

@@ -25,7 +25,7 @@ std::vector<std::string> HomeEnvironment(const std::string& AHome) {
     std::filesystem::create_directories(AHome + "Documents");
     std::filesystem::create_directories(AHome + ".config");
     WriteText(AHome + ".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
-    return {"HOME=" + AHome, "XDG_CONFIG_HOME=" + AHome + ".config"};
+    return {"HOME=" + AHome, "XDG_CONFIG_HOME=" + AHome + ".config", "XDG_DOCUMENTS_DIR=" + AHome + "Documents"};
 }
 
 std::string BackupFolderIn(const std::string& AHome) { return AHome + "Documents/Kestrova/Trellion M/backups/"; }

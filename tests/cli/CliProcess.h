@@ -40,7 +40,7 @@ private:
     int FPid = -1;
 };
 
-// "HOME=..." and "XDG_CONFIG_HOME=..." for a home folder AHome (ending with "/") whose documents
+// "HOME=...", "XDG_CONFIG_HOME=..." and "XDG_DOCUMENTS_DIR=..." for a home folder AHome (ending with "/") whose documents
 // folder is AHome/Documents, created with it.
 std::vector<std::string> HomeEnvironment(const std::string& AHome);
 // Where the program keeps its backups under such a home.
