@@ -117,19 +117,22 @@ TEST_F(CliConfigTest, DiffComparesShownTextsAndSkipsMissingElements) {
 
 TEST_F(CliConfigTest, UnconfirmedWriteTellsWhatTheRegulatorHolds) {
     struct Case {
-        const char* Faults;
+        std::string Faults;
         const TMessageText& State;
     } cases[] = {
         // The opening byte at 55 gets no answer: no parameter is sent.
         {"drop=1,faultwrite=55", MsgWriteStateUnchanged},
-        // Every reply to a write covering the first output block is garbled: the device took the
-        // bytes, the collection write fails and the commit is never sent.
-        {"corrupt=1,faultwrite=224", MsgWriteStateWorking},
+        // Every reply to a write covering the first output block is garbled: that part of the
+        // collection fails before Power1 and Name2 were sent.
+        {"corrupt=1,faultwrite=224", MsgWriteStateUnchanged},
+        // The collection fails at its last parameter: Power1 and Name2 went into working memory,
+        // and the commit is never sent.
+        {"corrupt=1,faultwrite=" + std::to_string(ItemAddress("TDTimeOff4")), MsgWriteStateWorking},
         // The commit's reply is lost although the device committed.
         {"drop=1,faultwrite=54", MsgWriteStateUnconfirmed},
     };
     for (const Case& c : cases) {
-        const TCliRun write = RunCli({"--simulate", "write", ChangedFile(), "--yes"}, std::string("timing=off,") + c.Faults);
+        const TCliRun write = RunCli({"--simulate", "write", ChangedFile(), "--yes"}, "timing=off," + c.Faults);
         EXPECT_EQ(write.Code, 1) << c.Faults;
         EXPECT_TRUE(Contains(write.Err, MsgErrConfigWrite.Get())) << write.Err;
         EXPECT_TRUE(Contains(write.Err, c.State.Get())) << c.Faults << ": " << write.Err;
@@ -141,8 +144,9 @@ TEST_F(CliConfigTest, ExitCodesAndRefusals) {
     // A home whose backups folder is a file: the backup cannot be saved.
     const std::string blocked = FFolder + "blocked/";
     std::vector<std::string> blockedHome = HomeEnvironment(blocked);
-    std::filesystem::create_directories(BackupFolderIn(blocked) + "..");
-    WriteText(BackupFolderIn(blocked).substr(0, BackupFolderIn(blocked).size() - 1), "in the way");
+    const std::string backups = BackupFolderIn(blocked);
+    std::filesystem::create_directories(std::filesystem::path(backups).parent_path().parent_path());
+    WriteText(backups.substr(0, backups.size() - 1), "in the way");
     const std::string changed = ChangedFile();
     struct Case {
         std::vector<std::string> Args;
