@@ -161,7 +161,7 @@ double BenchmarkCpuTime(const std::string& AJson, const std::string& AName) {
 
 void MeasureTick(TBenchReport& AReport, const std::string& AFolder) {
     const fs::path out = TempPath("micro.json");
-    const pid_t pid = Spawn({AFolder + "/trellion_micro_bench", "--benchmark_filter=BM_WindowItemUpdate|BM_DistributeFullPoll",
+    const pid_t pid = Spawn({AFolder + "/trellion_micro_bench", "--benchmark_filter=BM_WindowItemUpdate|BM_DistributeFullPoll|BM_History",
                              "--benchmark_format=json", "--benchmark_min_time=0.5"},
                             {"QT_QPA_PLATFORM=offscreen"}, out.string());
     int status = 0;
@@ -180,6 +180,19 @@ void MeasureTick(TBenchReport& AReport, const std::string& AFolder) {
     if (painted >= 0)
         AReport.Add({"", "tick plus the offscreen repaint of the changed widgets, CPU", Fixed(painted, 3) + " ms",
                      painted, "", true});
+    const double history = BenchmarkCpuTime(json, "BM_HistoryTick") / 1000.0;
+    AReport.Add({"P8", "a tick's readings (a full pass) into the history, summary and record columns, CPU",
+                 history >= 0 ? Fixed(history, 4) + " ms" : "failed", history, "<= 0.05",
+                 history >= 0 && history <= 0.05});
+    for (const char* rate : {"12", "32"}) {
+        const std::string name = std::string("BM_HistoryDay/per_s:") + rate + "/iterations:1";
+        const size_t at = json.find("\"name\": \"" + name + "\"");
+        const size_t mb = at == std::string::npos ? at : json.find("\"MB\":", at);
+        if (mb != std::string::npos)
+            AReport.Add({"", std::string("history memory, 24 h of every measured value changing ") + rate +
+                                 " times a second",
+                         Fixed(std::atof(json.c_str() + mb + 5), 0) + " MB", 0, "", true});
+    }
     const double tick = window >= 0 ? window : items;
     AReport.Add({"P4", window >= 0 ? "tick: 100 items all changing, through the window's ItemUpdate, CPU"
                                    : "tick: 100 items all changing (window not built), CPU",
