@@ -20,6 +20,7 @@
 #include <QApplication>
 
 #include "MainForm.h"
+#include "TrendView.h"
 #endif
 
 namespace {
@@ -120,6 +121,35 @@ void BM_WindowItemUpdate(benchmark::State& AState) {
     AState.counters["blocks"] = double(fixture.BlockCount());
 }
 BENCHMARK(BM_WindowItemUpdate)->Arg(0)->Arg(1)->ArgName("paint")->Unit(benchmark::kMicrosecond);
+
+// The trend panel painting 24 hours of history, every series shown, 1280 pixels wide: the
+// history filled through the session's own path at 12 passes a second with every value moving.
+void BM_TrendPaintDay(benchmark::State& AState) {
+    TQuietView view;
+    TProgramSession session(view, "");
+    std::vector<TComCollectionItem> blocks = session.Thread().ReadCollectionItems(0);
+    for (TComCollectionItem& b : blocks) {
+        b.DataCount = 1;
+        b.Data.assign(size_t(b.DataSize), 0);
+        b.TimeStamps.assign(1, 0.0);
+    }
+    const double start = PreciseNow() - 1.0;
+    const int passes = 24 * 3600 * 12;
+    for (int p = 0; p < passes; ++p) {
+        for (TComCollectionItem& b : blocks) {
+            b.TimeStamps[0] = start + p / 12.0 / 86400.0;
+            for (size_t i = 0; i < b.Data.size(); ++i)
+                b.Data[i] = uint8_t((p * 7 + int(i) * 13) % 251);
+        }
+        session.Measurements().Add(blocks);
+    }
+    TTrendView trend(session);
+    trend.SetSpanSeconds(24 * 3600);
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(trend.Render(QSize(1280 + 104, 480)));
+    AState.counters["history_MB"] = double(session.History().MemoryBytes()) / 1e6;
+}
+BENCHMARK(BM_TrendPaintDay)->Unit(benchmark::kMillisecond);
 #endif
 
 void DecodeImage(benchmark::State& AState, TFirmwareImageKind AKind, const std::string& AText) {

@@ -161,7 +161,7 @@ double BenchmarkCpuTime(const std::string& AJson, const std::string& AName) {
 
 void MeasureTick(TBenchReport& AReport, const std::string& AFolder) {
     const fs::path out = TempPath("micro.json");
-    const pid_t pid = Spawn({AFolder + "/trellion_micro_bench", "--benchmark_filter=BM_WindowItemUpdate|BM_DistributeFullPoll|BM_History",
+    const pid_t pid = Spawn({AFolder + "/trellion_micro_bench", "--benchmark_filter=BM_WindowItemUpdate|BM_DistributeFullPoll|BM_History|BM_TrendPaintDay",
                              "--benchmark_format=json", "--benchmark_min_time=0.5"},
                             {"QT_QPA_PLATFORM=offscreen"}, out.string());
     int status = 0;
@@ -193,6 +193,10 @@ void MeasureTick(TBenchReport& AReport, const std::string& AFolder) {
                                  " times a second",
                          Fixed(std::atof(json.c_str() + mb + 5), 0) + " MB", 0, "", true});
     }
+    const double paint = BenchmarkCpuTime(json, "BM_TrendPaintDay"); // milliseconds
+    AReport.Add({"P9", "trend view painted with 24 h of history, every series, 1280 px plot, CPU",
+                 paint >= 0 ? Fixed(paint, 2) + " ms" : "window not built", paint, "<= 16",
+                 paint >= 0 && paint <= 16});
     const double tick = window >= 0 ? window : items;
     AReport.Add({"P4", window >= 0 ? "tick: 100 items all changing, through the window's ItemUpdate, CPU"
                                    : "tick: 100 items all changing (window not built), CPU",

@@ -29,6 +29,17 @@ TMessageText MsgErrPriorities(
 TMessageText MsgErrConfigWrite("Zápis konfigurace se nezdařil.");
 TMessageText MsgErrDataInvalid("Soubor neobsahuje platnou konfiguraci dat.");
 TMessageText MsgErrRecord("Záznam do souboru %s byl zastaven.");
+TMessageText MsgTrendFollow("Sledovat");
+TMessageText MsgTrendRecord("Záznam");
+TMessageText MsgTrendStopRecord("Zastavit záznam");
+TMessageText MsgTrendExportPng("Uložit obrázek");
+TMessageText MsgTrendExportCsv("Uložit data");
+TMessageText MsgTrendSinceConnect("Od připojení");
+TMessageText MsgTrendToday("Dnes");
+TMessageText MsgTrendTotal("celkem");
+TMessageText MsgTrendExported("přetoky do sítě");
+TMessageText MsgTrendTemperature("Teplota");
+TMessageText MsgErrExport("Soubor %s nelze uložit.");
 TMessageText MsgErrIncompatibleDevice("Nekompatibilní zařízení! Odpojuji.");
 TMessageText MsgErrIncompatibleFirmware(
     "Nekompatibilní verze firmwaru - funkce čtení a zápisu nebudou dostupné!\r\n"

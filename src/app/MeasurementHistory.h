@@ -62,6 +62,9 @@ public:
     // follows without a gap between, or when ATime is at most ATolerance after the newest one.
     bool ValueAt(int AChannel, double ATime, double ATolerance, double& AValue) const;
 
+    // Times of the channel's kept samples in [AStart, AEnd), appended in order.
+    void SampleTimes(int AChannel, double AStart, double AEnd, std::vector<double>& ATimes) const;
+
     // Samples kept for the channel, and the memory the whole history holds.
     size_t SampleCount(int AChannel) const;
     size_t MemoryBytes() const;
