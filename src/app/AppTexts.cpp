@@ -29,6 +29,7 @@ TMessageText MsgErrPriorities(
 TMessageText MsgErrConfigWrite("Zápis konfigurace se nezdařil.");
 TMessageText MsgErrDataInvalid("Soubor neobsahuje platnou konfiguraci dat.");
 TMessageText MsgErrRecord("Záznam do souboru %s byl zastaven.");
+TMessageText MsgTrendTitle("Průběh hodnot");
 TMessageText MsgTrendFollow("Sledovat");
 TMessageText MsgTrendRecord("Záznam");
 TMessageText MsgTrendStopRecord("Zastavit záznam");

@@ -32,6 +32,7 @@ extern TMessageText MsgErrPriorities;
 extern TMessageText MsgErrConfigWrite;
 extern TMessageText MsgErrDataInvalid;
 extern TMessageText MsgErrRecord;
+extern TMessageText MsgTrendTitle;
 extern TMessageText MsgTrendFollow;
 extern TMessageText MsgTrendRecord;
 extern TMessageText MsgTrendStopRecord;

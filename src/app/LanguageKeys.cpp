@@ -196,6 +196,7 @@ std::vector<TLanguageKey> BuildKeys() {
         Msg("err_configwrite", MsgErrConfigWrite),
         Msg("err_datainvalid", MsgErrDataInvalid),
         Msg("err_record", MsgErrRecord),
+        Msg("trend_title", MsgTrendTitle),
         Msg("trend_follow", MsgTrendFollow),
         Msg("trend_record", MsgTrendRecord),
         Msg("trend_stoprecord", MsgTrendStopRecord),

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
+#include <QDockWidget>
+#include <QKeySequence>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -36,6 +38,7 @@
 #include "ProgramInfo.h"
 #include "ProgressForm.h"
 #include "ProtoLumen.h"
+#include "TrendView.h"
 #include "VariableMap.h"
 #include "WidgetLanguageTarget.h"
 
@@ -96,6 +99,7 @@ void TMainForm::FormCreate() {
         ComThreads().Drivers().AddByPath(LibFileName("serialdrv"));
     BuildBindings();
     ConnectEditing();
+    BuildTrend();
 
     FTIMain = new QTimer(this);
     FTIMain->setObjectName("TIMain");
@@ -201,8 +205,29 @@ void TMainForm::CoBDriverChange(int AIndex) { SelectDriver(ComThreads().Drivers(
 
 // ---- The polling tick ----
 
+void TMainForm::BuildTrend() {
+    // Below the form; Ctrl+T shows and hides it, Ctrl+R starts and stops a record.
+    auto* dock = new QDockWidget(QStr(MsgTrendTitle.Get()), this);
+    dock->setObjectName("DKTrend");
+    FTrend = new TTrendView(*FSession, dock);
+    FTrend->SaveFolder = [this] { return QStr(FSaveFolder); };
+    dock->setWidget(FTrend);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    dock->hide();
+    QAction* show = dock->toggleViewAction();
+    show->setObjectName("ACTrend");
+    show->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    addAction(show);
+    auto* record = new QAction(this);
+    record->setObjectName("ACRecord");
+    record->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(record, &QAction::triggered, this, [this] { FTrend->ToggleRecord(QStr(FSaveFolder)); });
+    addAction(record);
+}
+
 void TMainForm::TIMainTimer() {
     FSession->Poll();
+    FTrend->Tick();
     ShowConnectionState();
     ShowLiveState();
     UpdateActions();

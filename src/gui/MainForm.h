@@ -28,6 +28,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class TTrendView;
 class TComThread;
 class TDataItem;
 class TDataItemList;
@@ -102,6 +103,9 @@ public:
 
     // The 50 ms tick: fetch polled data, show the connection, re-evaluate the enable rules.
     void TIMainTimer();
+    // The trend panel in a dock below the form, hidden until asked for.
+    void BuildTrend();
+    TTrendView& Trend() const { return *FTrend; }
     void ItemUpdate(int AIndex);
     void SetDefaults();
     bool CheckPriorities() const;
@@ -186,6 +190,7 @@ private:
     std::unique_ptr<TExpertForm> FExpertForm;
     std::unique_ptr<TProgressForm> FProgressForm;
     QTimer* FTIMain = nullptr;
+    TTrendView* FTrend = nullptr; // in its dock, owned by the window
 
     std::unordered_map<std::string, QWidget*> FControls; // by objectName, filled once built
     std::vector<TItemBinding> FBindings; // by map index

@@ -1,6 +1,7 @@
 #include "TrendView.h"
 
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -211,8 +212,13 @@ void TTrendPlot::Draw(QPainter& APainter, const QRect& ABounds) const {
     for (double v = std::ceil(lo[axTemperature] / tstep) * tstep; v <= hi[axTemperature]; v += tstep)
         APainter.drawText(QRectF(plot.right() + 4, y(axTemperature, v) - 8, 44, 16), Qt::AlignLeft | Qt::AlignVCenter,
                           QString::number(v) + " °C");
-    // Time labels: local clock times at round steps.
-    const double secondsStep = NiceStep(Span / 1000, 6);
+    // Time labels: local clock times at round clock steps.
+    double secondsStep = 12 * 3600;
+    for (const double s : {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600})
+        if (Span / 1000 / s <= 8) {
+            secondsStep = s;
+            break;
+        }
     const double offsetMs = start - LocalMidnightMs(start);
     for (double t = start - offsetMs + std::ceil(offsetMs / 1000 / secondsStep) * secondsStep * 1000; t <= end;
          t += secondsStep * 1000) {
@@ -342,10 +348,10 @@ TTrendView::TTrendView(TProgramSession& ASession, QWidget* AParent) : QWidget(AP
     FRecord = new QPushButton(this);
     FRecord->setObjectName("BURecord");
     bar->addWidget(FRecord);
-    auto* png = new QPushButton(QString::fromStdString(MsgTrendExportPng.Get()), this);
+    auto* png = FPng = new QPushButton(QString::fromStdString(MsgTrendExportPng.Get()), this);
     png->setObjectName("BUExportPng");
     bar->addWidget(png);
-    auto* csv = new QPushButton(QString::fromStdString(MsgTrendExportCsv.Get()), this);
+    auto* csv = FCsv = new QPushButton(QString::fromStdString(MsgTrendExportCsv.Get()), this);
     csv->setObjectName("BUExportCsv");
     bar->addWidget(csv);
     layout->addLayout(bar);
@@ -401,6 +407,16 @@ void TTrendView::UpdateControls() {
     for (size_t i = 0; i < FSpanButtons.size(); ++i)
         FSpanButtons[i]->setChecked(std::abs(FPlot->Span - Spans()[i] * 1000.0) < 1);
     FFollow->setEnabled(!FPlot->Following);
+    // Texts follow the language, which may be loaded after the panel was built.
+    auto setText = [](QAbstractButton* AButton, const std::string& AText) {
+        if (AButton->text() != QString::fromStdString(AText))
+            AButton->setText(QString::fromStdString(AText));
+    };
+    setText(FFollow, MsgTrendFollow.Get());
+    setText(FPng, MsgTrendExportPng.Get());
+    setText(FCsv, MsgTrendExportCsv.Get());
+    if (auto* dock = qobject_cast<QDockWidget*>(parentWidget()); dock && dock->windowTitle().toStdString() != MsgTrendTitle.Get())
+        dock->setWindowTitle(QString::fromStdString(MsgTrendTitle.Get()));
     const QString record = QString::fromStdString(
         FSession.Recorder().Recording() ? MsgTrendStopRecord.Get() : MsgTrendRecord.Get());
     if (FRecord->text() != record)

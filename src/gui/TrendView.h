@@ -70,6 +70,8 @@ private:
     std::vector<QToolButton*> FSpanButtons;
     QPushButton* FFollow = nullptr;
     QPushButton* FRecord = nullptr;
+    QPushButton* FPng = nullptr;
+    QPushButton* FCsv = nullptr;
     QLabel* FSummary = nullptr;
     std::vector<QCheckBox*> FLegend;
 };
