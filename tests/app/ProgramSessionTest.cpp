@@ -133,7 +133,8 @@ TEST_F(ProgramSession, ConnectReadAndWriteTheConfiguration) {
     FSession->Items().Items(FIndPower1)->SetValue(0, 1);
     FSession->Read();
     // Power1 and Name1 lie in different blocks: each arrives with its own next reading.
-    ASSERT_TRUE(PumpUntil([&] { return Item("Power1").GetValue(0) == 1234 && NameFromItem(Item("Name1")) == "Bojler"; }))
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Item("Power1").GetValue(0) == 1234 && NameFromItem(Item("Name1")) == "Bojler"; }))
         << NameFromItem(Item("Name1"));
 }
 
