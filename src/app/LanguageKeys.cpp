@@ -248,6 +248,7 @@ std::vector<TLanguageKey> BuildKeys() {
         Msg("comerr_queuefull", MsgKernelQueueFull),
         Msg("comerr_download", MsgFirmwareDownloadFailed),
         Msg("comerr_download_openfile", MsgFirmwareOpening),
+        Msg("comerr_download_no7z", MsgFirmwareNoSevenZip),
         Msg("comerr_download_integrity", MsgFirmwareIntegrity),
         Msg("comerr_download_checksum", MsgFirmwareChecksum),
         Msg("comerr_download_unsupported", MsgFirmwareInvalidFormat),

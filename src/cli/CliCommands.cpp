@@ -383,8 +383,7 @@ int CheckCommandFiles(const TCliOptions& AOptions) {
         const std::string& file = AOptions.Args[0];
         const TFirmwareReadResult result = ReadFirmwareFile(file, TProgramSession::ExpectedFirmwareCode, segments);
         if (result != frOk) {
-            const TMessageText* text = FirmwareReadResultText(result);
-            ReportMessage(level, lgError, text ? FormatMsg(text->Get(), file) : file);
+            ReportMessage(level, lgError, FirmwareReadMessage(result, file));
             return ceUsage;
         }
     }

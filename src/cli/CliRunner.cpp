@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -33,7 +34,7 @@ int TimeoutFromEnvironment(int ADefault) {
 }
 
 bool ReadWholeFile(const std::string& AFileName, std::string& AText) {
-    std::ifstream in(AFileName, std::ios::binary);
+    std::ifstream in(std::filesystem::u8path(AFileName), std::ios::binary);
     if (!in)
         return false;
     std::ostringstream text;
@@ -50,7 +51,7 @@ std::string ApplyCliLanguage(const std::string& AKey, TPluginList* ADrivers) {
     // Only a language asked for by name must exist; the user's own falls back to the built-in texts.
     if (!AKey.empty()) {
         const std::string fileName = JoinPath(ProgramFolder(), AKey + ".xml");
-        if (!std::ifstream(fileName))
+        if (!std::ifstream(std::filesystem::u8path(fileName)))
             return "no language file " + fileName;
     }
     std::string language = AKey;

@@ -74,10 +74,11 @@ const TMessageText* RunDownload(const std::string& AFileName, const TSegments& A
 
 bool DownloadFirmware(const std::string& AFileName, const TFirmwareDownloadContext& AContext) {
     const TMessageText* failure = nullptr;
+    TFirmwareReadResult result = frOk;
     try {
         // The whole image is read and checked before the device hears anything.
         TSegments segments;
-        TFirmwareReadResult result = ReadFirmwareFile(AFileName, AContext.ExpectedFirmwareCode, segments);
+        result = ReadFirmwareFile(AFileName, AContext.ExpectedFirmwareCode, segments);
         failure = result == frOk ? RunDownload(AFileName, segments, AContext) : FirmwareReadResultText(result);
     } catch (...) {
         failure = &MsgFirmwareDownloadFailed;
@@ -85,7 +86,8 @@ bool DownloadFirmware(const std::string& AFileName, const TFirmwareDownloadConte
     if (!failure)
         return true;
     try {
-        AContext.ReportError(lgError, FormatMsg(failure->Get(), AFileName));
+        AContext.ReportError(lgError, result != frOk ? FirmwareReadMessage(result, AFileName)
+                                                     : FormatMsg(failure->Get(), AFileName));
     } catch (...) {
         // Nothing is left to tell the user through; the command still ends normally.
     }

@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <iterator>
+
+#include "CodePage.h"
 
 namespace {
 
@@ -21,10 +24,15 @@ std::wstring Wide(const std::string& AUtf8) {
 }
 
 std::string LastError() {
-    char text[256] = {};
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0, text,
-                   sizeof text, nullptr);
-    return text[0] ? text : "unknown error";
+    const DWORD code = GetLastError();
+    wchar_t text[512] = {};
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                             DWORD(std::size(text)), nullptr);
+    while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L' '))
+        --n;
+    if (n == 0)
+        return "system error " + std::to_string(code);
+    return Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text), n));
 }
 
 } // namespace
@@ -41,6 +49,8 @@ std::string ReplaceFileContent(const std::string& AFileName, const std::string& 
               written == AContent.size() && FlushFileBuffers(file);
     std::string error = ok ? std::string() : LastError();
     CloseHandle(file);
+    // MoveFileExW rather than ReplaceFileW: a failing ReplaceFileW may leave a backup file of
+    // its own beside the target. Write-through: the rename is on the disk when the call returns.
     if (ok && !MoveFileExW(wideTemporary.c_str(), Wide(AFileName).c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ok = false;

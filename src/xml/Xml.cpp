@@ -88,9 +88,11 @@ std::string TXml::Write(bool ADecoded) const {
 void TXml::LoadFromFile(const std::string& AFileName) {
     std::error_code ec;
     // Folders, devices and pipes count as missing: nothing to read, and no waiting on a pipe.
-    if (!std::filesystem::is_regular_file(AFileName, ec))
+    // Names are UTF-8; u8path keeps Windows from reading them in the ANSI code page.
+    const std::filesystem::path path = std::filesystem::u8path(AFileName);
+    if (!std::filesystem::is_regular_file(path, ec))
         return;
-    std::ifstream file(AFileName, std::ios::binary);
+    std::ifstream file(path, std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!file.is_open() || file.bad())
         throw EXmlFileError("Cannot open file \"" + AFileName + "\".");
