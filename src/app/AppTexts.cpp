@@ -83,6 +83,8 @@ std::string LogTypeLabel(TKLogType AType) {
 }
 
 TMessageText MsgErrBackup("Zálohu konfigurace regulátoru nelze uložit (%s), nic nebylo zapsáno.");
+TMessageText MsgQstWritePreview("Zapsat do regulátoru tyto změny (parametrů: %s; regulátor -> nová hodnota)?");
+TMessageText MsgInfNothingToWrite("Regulátor už tuto konfiguraci má, není co zapsat.");
 TMessageText MsgInfWriteVerified("Konfigurace byla zapsána a ověřena (parametrů: %s).");
 TMessageText MsgInfWriteStored("Konfigurace byla zapsána, ověřena a zůstala zachována i po restartu regulátoru (parametrů: %s).");
 TMessageText MsgErrWriteDiffers("Regulátor má jiné hodnoty, než byly zapsány (regulátor / zapsáno):");

@@ -227,6 +227,8 @@ std::vector<TLanguageKey> BuildKeys() {
         Msg("inf_td_inactive", MsgInfTDInactive),
         Msg("err_backup", MsgErrBackup),
         Msg("inf_writeverified", MsgInfWriteVerified),
+        Msg("qst_writepreview", MsgQstWritePreview),
+        Msg("inf_nothingtowrite", MsgInfNothingToWrite),
         Msg("inf_writestored", MsgInfWriteStored),
         Msg("err_writediffers", MsgErrWriteDiffers),
         Msg("err_storeddiffers", MsgErrStoredDiffers),

@@ -9,6 +9,7 @@
 
 #include "AppTexts.h"
 #include "Backups.h"
+#include "CheckedWrite.h"
 #include "CliRunner.h"
 #include "ComThread.h"
 #include "ConfigComparison.h"
@@ -207,15 +208,6 @@ bool AskToWrite() {
     return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y' || answer[0] == 'a' || answer[0] == 'A');
 }
 
-// A copy of AList's values in a list of its own, kept while AList changes.
-std::unique_ptr<TDataItemList> CopyOf(const TDataItemList& AList) {
-    auto copy = FreeMap();
-    for (int i = 0; i < AList.Count(); ++i)
-        for (int e = 0; e < AList.Items(i)->Count(); ++e)
-            copy->Items(i)->SetValue(e, AList.Items(i)->GetValue(e));
-    return copy;
-}
-
 // The automatic backup of AConfig (the regulator's configuration as read) unless --no-backup.
 // ceOk, or ceFile with the reason printed: without the way back nothing is written.
 int SaveAutomaticBackup(TCliRunner& ARunner, const TDataItemList& AConfig, const TCliOptions& AOptions) {
@@ -289,7 +281,7 @@ int WriteConfiguration(TCliRunner& ARunner, const TCliOptions& AOptions, const s
         return ceDevice;
 
     // What the regulator holds now: the list of changes, the backup, the state after a failure.
-    const auto before = CopyOf(items);
+    const auto before = CopyOfMap(items);
 
     // The file over the regulator's configuration, as the window has it after opening the file.
     if (!LoadFile(items, AFileName, ARunner.Level()))

@@ -115,6 +115,7 @@ const TSettingsPaths& TMainForm::Paths() {
     if (FSetup.SettingsFile.empty())
         return SettingsPaths();
     FOwnPaths.SettingsFile = FSetup.SettingsFile;
+    FOwnPaths.SettingsFolder = FolderOf(FSetup.SettingsFile);
     FOwnPaths.DataFolder = FSetup.DataFolder.empty() ? FolderOf(FSetup.SettingsFile) : FSetup.DataFolder;
     return FOwnPaths;
 }
@@ -295,8 +296,36 @@ void TMainForm::FormToItems() {
 }
 
 void TMainForm::ACWriteExecute() {
-    FSession->Write(FormFields(), LocalTimeOfDay(), DefaultFormatSettings().TimeSeparator);
+    // The preview's left side is the regulator's configuration: read it first when there is none.
+    if (!FSession->RegulatorConfig()) {
+        FWriteAfterRead = true;
+        FSession->Read();
+        return;
+    }
+    const char separator = DefaultFormatSettings().TimeSeparator;
+    const TConfigFields fields = FormFields();
+    const auto changes = FSession->WriteChanges(fields, LocalTimeOfDay(), separator);
+    if (changes.empty()) {
+        MessageDlg(this, MsgInfNothingToWrite.Get(), miInformation, mbOK);
+        return;
+    }
+    const std::string question =
+        FormatMsg(MsgQstWritePreview.Get(), std::to_string(changes.size())) + "\n\n" + DifferenceLines(changes);
+    if (MessageDlg(this, question, miQuestion, mbYes | mbNo, mbNo) != mbYes)
+        return;
+    FSession->WriteChecked(fields, LocalTimeOfDay(), separator);
     UpdateActions();
+}
+
+void TMainForm::RegulatorRead() {
+    if (!FWriteAfterRead)
+        return;
+    FWriteAfterRead = false;
+    // Not from inside the polling step that completed the read.
+    QTimer::singleShot(0, this, [this] {
+        if (FSession->CanWrite())
+            ACWriteExecute();
+    });
 }
 
 void TMainForm::SetDefaults() {

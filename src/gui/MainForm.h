@@ -98,6 +98,7 @@ public:
     void ItemUpdated(int AIndex) override { ItemUpdate(AIndex); }
     void CommandCompleted(TComCommandCode ACommand, int32_t ARetCode) override;
     void Pause(int AMilliseconds) override;
+    void RegulatorRead() override;
     // Observes every completed command after the window reacted to it.
     std::function<void(TComCommandCode ACommand, int32_t ARetCode)> OnCommand;
 
@@ -121,6 +122,7 @@ public:
     bool Writing() const { return FSession->Writing(); }
 
     TComThread* Thread() const { return &FSession->Thread(); }
+    const TProgramSession& Session() const { return *FSession; }
     TDataItemList& DataItems() const { return FSession->Items(); }
     TLogForm& LogForm() const { return *FLogForm; }
     TExpertForm& ExpertForm() const { return *FExpertForm; }
@@ -171,6 +173,7 @@ private:
     TMainFormSetup FSetup;
     bool FStartUp = true;
     bool FLoaded = false;
+    bool FWriteAfterRead = false; // Write waits for the configuration it asked the regulator for
     bool FUpdating = false;
     std::unique_ptr<TProgramSession> FSession;
     TSettingsPaths FOwnPaths; // the settings paths a test gave
