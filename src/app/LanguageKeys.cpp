@@ -247,6 +247,7 @@ std::vector<TLanguageKey> BuildKeys() {
         Msg("comerr_reset", MsgKernelResetFailed),
         Msg("comerr_queuefull", MsgKernelQueueFull),
         Msg("comerr_download", MsgFirmwareDownloadFailed),
+        Msg("comerr_download_bootloader", MsgFirmwareInBootLoader),
         Msg("comerr_download_openfile", MsgFirmwareOpening),
         Msg("comerr_download_integrity", MsgFirmwareIntegrity),
         Msg("comerr_download_checksum", MsgFirmwareChecksum),

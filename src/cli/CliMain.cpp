@@ -10,6 +10,7 @@
 #include "ComThreads.h"
 #include "Console.h"
 #include "Synchronize.h"
+#include "Terminal.h"
 
 namespace {
 
@@ -41,9 +42,19 @@ int RunCommand(const TCliOptions& AOptions) {
     return ceUsage;
 }
 
+// A script must never take results it did not get (an empty diff) for a success.
+int WithStdoutChecked(int ACode) {
+    const std::string failure = StdoutFailure();
+    if (failure.empty())
+        return ACode;
+    std::fprintf(stderr, "error: cannot write the results to standard output: %s\n", failure.c_str());
+    return ACode == ceOk ? ceFile : ACode;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    GuardStandardStreams();
     SetMainThread();
     const std::vector<std::string> args(argv + 1, argv + argc);
     TCliOptions options;
@@ -53,12 +64,12 @@ int main(int argc, char* argv[]) {
         return ceUsage;
     }
     if (options.Help) {
-        std::fputs(CliHelpText(), stdout);
-        return ceOk;
+        WriteResult(CliHelpText());
+        return WithStdoutChecked(ceOk);
     }
     InstallInterruptHandler();
     const int code = RunCommand(options);
     // The registry unloads the driver libraries last, after every thread has stopped.
     FreeComThreads();
-    return code;
+    return WithStdoutChecked(code);
 }

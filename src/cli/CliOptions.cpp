@@ -28,16 +28,73 @@ bool ParseSeconds(const std::string& AText, double& ASeconds) {
     return !AText.empty() && end && *end == '\0' && ASeconds > 0 && ASeconds <= 366.0 * 24 * 3600;
 }
 
+// Options that only some commands use; an option a command would ignore is refused, so that a
+// script never believes it asked for something that did not happen.
+enum TOptionUse : unsigned {
+    ouCount = 1,     // --count
+    ouOutput = 2,    // -o
+    ouYes = 4,       // --yes
+    ouJson = 8,      // --json
+    ouDevice = 16,   // --simulate, --driver, --port, --driver-settings, --protocol-settings
+    ouCsv = 32,      // --csv
+    ouDuration = 64, // --duration
+    ouNoBackup = 128,     // --no-backup
+    ouVerifyStored = 256, // --verify-stored
+};
+
 struct TCommandShape {
     const char* Name;
     int Positional; // arguments besides the options
+    unsigned Uses;  // TOptionUse
 };
 
 constexpr TCommandShape Commands[] = {
-    {"info", 0},     {"watch", 0},    {"read", 0},     {"diff", 1},    {"write", 1},
-    {"test", 2},     {"firmware", 1}, {"defaults", 0}, {"backups", 0}, {"restore", 1},
-    {"record", 1},
+    {"info", 0, ouJson | ouDevice},
+    {"watch", 0, ouCount | ouJson | ouCsv | ouDevice},
+    {"read", 0, ouOutput | ouDevice},
+    {"diff", 1, ouJson | ouDevice},
+    {"write", 1, ouYes | ouJson | ouNoBackup | ouVerifyStored | ouDevice},
+    {"test", 2, ouDevice},
+    {"firmware", 1, ouNoBackup | ouDevice},
+    {"defaults", 0, ouOutput},
+    {"record", 1, ouDuration | ouDevice},
+    {"backups", 0, ouJson},
+    {"restore", 1, ouYes | ouJson | ouNoBackup | ouVerifyStored | ouDevice},
 };
+
+struct TOptionName {
+    const char* Long;
+    const char* Short; // nullptr: none
+    unsigned Use;      // 0: every command uses it
+    bool Value;        // takes the next argument
+};
+
+constexpr TOptionName Options[] = {
+    {"--help", "-h", 0, false},
+    {"--simulate", nullptr, ouDevice, false},
+    {"--json", nullptr, ouJson, false},
+    {"--csv", nullptr, ouCsv, false},
+    {"--duration", nullptr, ouDuration, true},
+    {"--quiet", "-q", 0, false},
+    {"--verbose", "-v", 0, false},
+    {"--yes", "-y", ouYes, false},
+    {"--driver", nullptr, ouDevice, true},
+    {"--port", nullptr, ouDevice, true},
+    {"--driver-settings", nullptr, ouDevice, true},
+    {"--protocol-settings", nullptr, ouDevice, true},
+    {"--no-backup", nullptr, ouNoBackup, false},
+    {"--verify-stored", nullptr, ouVerifyStored, false},
+    {"--lang", nullptr, 0, true},
+    {"--output", "-o", ouOutput, true},
+    {"--count", nullptr, ouCount, true},
+};
+
+const TOptionName* FindOption(const std::string& AText) {
+    for (const TOptionName& o : Options)
+        if (AText == o.Long || (o.Short && AText == o.Short))
+            return &o;
+    return nullptr;
+}
 
 } // namespace
 
@@ -51,8 +108,15 @@ bool ParseCliOptions(const std::vector<std::string>& AArgs, TCliOptions& AOption
         ATarget = AArgs[++i];
         return true;
     };
+    std::set<const TOptionName*> given;
     for (size_t i = 0; i < AArgs.size(); ++i) {
         const std::string& a = AArgs[i];
+        if (const TOptionName* option = FindOption(a); option && option->Value && !given.insert(option).second) {
+            AError = std::string(option->Long) + " given twice";
+            return false;
+        } else if (option) {
+            given.insert(option);
+        }
         if (a == "--help" || a == "-h") {
             AOptions.Help = true;
         } else if (a == "--simulate") {
@@ -164,6 +228,17 @@ bool ParseCliOptions(const std::vector<std::string>& AArgs, TCliOptions& AOption
         AError = "--quiet and --verbose exclude each other";
         return false;
     }
+    for (const TOptionName* option : given)
+        if (option->Use && !(shape->Uses & option->Use)) {
+            AError = AOptions.Command + " does not use " + option->Long;
+            return false;
+        }
+    if (AOptions.Simulate && !AOptions.DriverPath.empty() && AOptions.DriverPath != "ferrolink") {
+        // The simulated regulator sits behind the FTDI driver's converter library only.
+        AError = "--simulate works with the FTDI driver only, not with --driver " + AOptions.DriverPath +
+                 " (trellion-sim-pty serves the simulated regulator to the serial-port driver)";
+        return false;
+    }
     return true;
 }
 
@@ -196,11 +271,38 @@ std::string MeasuredValuesHelp() {
 }
 
 const char* HelpBody();
+const char* HelpEnd();
+
+// The exit code table, its lines indented under the text.
+std::string ExitCodesHelp() {
+    std::string help;
+    for (const TCliExitText& e : CliExitCodes) {
+        std::string text = e.Text;
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 6))
+            text.replace(at, 1, "\n     ");
+        help += "  " + std::to_string(e.Code) + "  " + text + "\n";
+    }
+    return help;
+}
 
 } // namespace
 
+const TCliExitText CliExitCodes[5] = {
+    {ceOk, "success"},
+    {ceDevice, "communication or device failure (no answer, failed or unconfirmed write or download,\n"
+               "incompatible device or firmware, a regulator in its boot loader, interrupted by\n"
+               "Ctrl+C except in watch and record)"},
+    {ceUsage, "usage error or an invalid file; write or restore without --yes and without a terminal"},
+    {ceVerify, "differences: diff found some, or the read-back after a write differs from what was\n"
+               "written (every differing item listed)"},
+    {ceFile, "a file cannot be written for a reason other than its content (the backup before a\n"
+             "write, a saved configuration or record: a full disk, no permission, a missing folder,\n"
+             "a FIFO, device or folder under the name), or standard output cannot be written\n"
+             "(closed, full, its reader gone)"},
+};
+
 const char* CliHelpText() {
-    static const std::string text = std::string(HelpBody()) + R"(
+    static const std::string text = std::string(HelpBody()) + ExitCodesHelp() + HelpEnd() + R"(
 Measured values (watch --json keys and --csv/record columns; [unit] after the name, energy
 in Wh from the regulator's watt-second counters; flags 0 or 1, Errors the bit set):
 )" + MeasuredValuesHelp();
@@ -223,8 +325,8 @@ Options:
                            bundled serial-port driver (/dev/ttyUSB0, COM3, a pseudo-terminal),
                            or a plug-in library by path
   --port NAME              the port: a port name for the serial-port driver ("/dev/ttyUSB0";
-                           without it the first USB-serial port), the device number from 0 for
-                           the FTDI driver; applied after --driver-settings
+                           without it the first USB-serial port), the number from 0 of an
+                           attached device for the FTDI driver; applied after --driver-settings
   --driver-settings FILE.xml
                            driver settings document used as the driver's defaults (device,
                            baud rate, timeouts), as the driver's settings dialog saves them
@@ -297,14 +399,11 @@ Times in --json and CSV are ISO 8601 local times with milliseconds and the UTC o
 as decimal separator.
 
 Exit codes:
-  0  success
-  1  communication or device failure (no answer, failed or unconfirmed write or download,
-     incompatible device or firmware, interrupted by Ctrl+C except in watch and record)
-  2  usage error or an invalid file; write or restore without --yes and without a terminal
-  3  differences: diff found some, or the read-back after a write differs from what was
-     written (every differing item listed)
-  4  a file that must be written cannot be (the backup before a write)
+)";
+}
 
+const char* HelpEnd() {
+    return R"(
 Environment:
   TRELLION_SIM          options of the simulated regulator (see the simulator's README)
   TRELLION_SIM_DIR      folder of the simulated USB converter library

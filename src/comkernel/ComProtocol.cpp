@@ -149,6 +149,11 @@ std::string TComProtocol::ConnectionID(uint32_t AHandle) {
     return object ? object->ConnectionID() : std::string();
 }
 
+int32_t TComProtocol::AddressRange(uint32_t AHandle) {
+    TComProtoLumen* object = Object(AHandle);
+    return object ? object->AddressRange() : 4;
+}
+
 TComDriver* TComProtocol::Driver(uint32_t AHandle) {
     TComProtoLumen* object = Object(AHandle);
     return object ? object->Driver() : nullptr;

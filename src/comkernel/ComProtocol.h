@@ -56,6 +56,8 @@ public:
 
     bool Connected(uint32_t AHandle);
     std::string ConnectionID(uint32_t AHandle);
+    // Address bytes the handle's requests carry; 4 for an unknown handle.
+    int32_t AddressRange(uint32_t AHandle);
     TComDriver* Driver(uint32_t AHandle);
     void SetDriver(uint32_t AHandle, TComDriver* ADriver);
     uint32_t DriverHandle(uint32_t AHandle);

@@ -50,7 +50,6 @@ TComThread::~TComThread() {
 void TComThread::Execute() {
     SetCurrentThreadName(FID);
     while (!FTerminated.load()) {
-        FAbortCommand = false;
         FCommandRetCode = 0;
         const TComCommand command = GetCommand();
         const double turnStart = MonotonicMs();
@@ -61,8 +60,11 @@ void TComThread::Execute() {
         const double rest = FThreadSlowDown.load() - (MonotonicMs() - turnStart);
         if (rest > 0)
             Pause(static_cast<int>(std::ceil(rest)));
-        if (command.Command != ccNone)
+        if (command.Command != ccNone) {
             RaiseCommand(command.Command, FCommandRetCode);
+            // Only now: a stop asked for while the command still waited in the queue applies to it.
+            FAbortCommand = false;
+        }
         ++FConnRun;
     }
     FFinished = true;
@@ -498,6 +500,7 @@ bool TComThread::DoDownload(const TComCommand& ACommand) {
     context.ReportProgress = [this](const std::string& AID, TProgressEventType ACode, int AValue,
                                     const std::string& AText) { ReportProgress(AID, ACode, AValue, AText); };
     context.ExpectedFirmwareCode = ExpectedFirmwareCode();
+    context.AddressBytes = FProtocol ? FProtocol->AddressRange(FProtocolHandle.load()) : 4;
     return DownloadFirmware(VarDataToText(ACommand.VarData), context);
 }
 

@@ -62,6 +62,10 @@ public:
     bool SetCommand(const TComCommand& ACommand);
     void ClearCommands();
     int CommandCount() const;
+    // Asks the running command, or the next one when none runs, to stop at its next safe point
+    // (a firmware download: before the boot mode request or between blocks). Cleared when that
+    // command has completed.
+    void AbortCommand() { FAbortCommand = true; }
 
     // ---- attachments (user-interface thread) ----
     // The requested objects; the worker attaches them when it runs the queued command.

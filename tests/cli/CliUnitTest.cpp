@@ -39,6 +39,20 @@ TEST(CliOptions, CommandLines) {
         {{"watch", "--duration", "3"}, false},   // an option of record
         {{"info", "--csv"}, false},              // an option of watch
         {{"watch", "--csv", "--json"}, false},
+        // An option the command would not use, or a value given twice, is refused.
+        {{"info", "--count", "3"}, false},
+        {{"read", "-o", "a.gvz", "-o", "b.gvz"}, false},
+        {{"--port", "0", "--port", "1", "info"}, false},
+        {{"diff", "a.gvz", "--yes"}, false},
+        {{"test", "1", "on", "--json"}, false},
+        {{"--simulate", "defaults", "-o", "a.gvz"}, false},
+        {{"--port", "0", "defaults", "-o", "a.gvz"}, false},
+        {{"--lang", "english", "-q", "defaults", "-o", "a.gvz"}, true},
+        // The simulated regulator sits behind the FTDI driver only.
+        {{"--simulate", "--driver", "serial", "info"}, false},
+        {{"--simulate", "--driver", "x.so", "info"}, false},
+        {{"--simulate", "--driver", "ferrolink", "info"}, true},
+        {{"record", "a.csv", "--count", "3"}, false},
     };
     for (const TCase& c : cases) {
         TCliOptions options;
@@ -52,8 +66,8 @@ TEST(CliOptions, CommandLines) {
     }
     TCliOptions options;
     std::string error;
-    ASSERT_TRUE(ParseCliOptions({"--driver", "d.so", "watch", "--count", "7", "--simulate"}, options, error));
-    EXPECT_EQ(options.DriverPath, "d.so");
+    ASSERT_TRUE(ParseCliOptions({"--driver", "ferrolink", "watch", "--count", "7", "--simulate"}, options, error));
+    EXPECT_EQ(options.DriverPath, "ferrolink");
     EXPECT_EQ(options.Command, "watch");
     EXPECT_EQ(options.Count, 7);
     EXPECT_TRUE(options.Simulate);
