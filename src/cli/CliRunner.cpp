@@ -143,11 +143,16 @@ bool TCliRunner::Open(int& AExit) {
     }
     if (!FOptions.ProtocolSettings.empty()) {
         // New protocol instances copy the defaults; an instance already open takes them too.
-        std::string settings;
+        const TFileRead file = ReadRegularFile(FOptions.ProtocolSettings);
+        if (file.Status != fsOk) {
+            ReportMessage(FLevel, lgError, "protocol settings: " + file.Error);
+            AExit = ceUsage;
+            return false;
+        }
+        const std::string& settings = file.Content;
         TComProtocol* protocol = FSession->Thread().Protocol();
         const uint32_t handle = FSession->Thread().ProtocolHandle();
-        if (!ReadWholeFile(FOptions.ProtocolSettings, settings) || !protocol || !protocol->PropLoad(0, settings) ||
-            (handle != 0 && !protocol->PropLoad(handle, settings))) {
+        if (!protocol || !protocol->PropLoad(0, settings) || (handle != 0 && !protocol->PropLoad(handle, settings))) {
             ReportMessage(FLevel, lgError, "invalid protocol settings file: " + FOptions.ProtocolSettings);
             AExit = ceUsage;
             return false;
