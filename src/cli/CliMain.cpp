@@ -48,7 +48,8 @@ int WithStdoutChecked(int ACode) {
     if (failure.empty())
         return ACode;
     std::fprintf(stderr, "error: cannot write the results to standard output: %s\n", failure.c_str());
-    return ACode == ceOk ? ceFile : ACode;
+    // Success and differences are results; neither reached the reader.
+    return ACode == ceOk || ACode == ceVerify ? ceFile : ACode;
 }
 
 } // namespace
