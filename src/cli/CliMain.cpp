@@ -7,6 +7,7 @@
 #include "CliCommands.h"
 #include "CliOptions.h"
 #include "CliRunner.h"
+#include "CliDoctor.h"
 #include "ComThreads.h"
 #include "Console.h"
 #include "Synchronize.h"
@@ -24,6 +25,8 @@ int RunCommand(const TCliOptions& AOptions) {
     }
     TCliRunner runner(AOptions);
     int code = ceOk;
+    if (AOptions.Command == "doctor")
+        return RunDoctorCommand(runner, AOptions);
     if (!runner.Open(code))
         return code;
     // Files are checked with the language in force, before the regulator is touched.

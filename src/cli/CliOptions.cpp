@@ -37,6 +37,7 @@ constexpr TCommandShape Commands[] = {
     {"info", 0},     {"watch", 0},    {"read", 0},     {"diff", 1},    {"write", 1},
     {"test", 2},     {"firmware", 1}, {"defaults", 0}, {"backups", 0}, {"restore", 1},
     {"record", 1},
+    {"doctor", 0},
 };
 
 } // namespace
@@ -236,7 +237,7 @@ Options:
                            ("english", "german", ...; "czech" for the built-in texts); without
                            it the user's language decides, as in the program (LC_ALL,
                            LC_MESSAGES, LANG: Czech keeps the built-in texts)
-  --json                   machine-readable output (info, watch, diff, write)
+  --json                   machine-readable output (info, watch, diff, write, doctor)
   --csv                    watch: the measured values as CSV (the format of record)
   --quiet, -q              print results only (errors still go to standard error)
   --verbose, -v            also print the communication thread's information messages
@@ -280,6 +281,11 @@ Commands:
                            .s19 file, with a progress bar; the configuration is read and saved
                            as a backup first when the firmware lets it be read
   defaults -o FILE.gvz     save the default configuration (no regulator needed)
+  doctor                   why it does not connect, and how well it talks: driver plug-ins,
+                           devices, permission, conflicts, latency, connecting (finding a
+                           regulator set to another speed or check), clock; each ok, warning or
+                           failure with its fix (exit code 1 when any check failed). It only
+                           reads from the regulator
 
 Before every write, restore and firmware update the regulator's configuration is saved in
 the "backups" folder of the program's settings folder as YYYYMMDD-HHMMSS_FIRMWARE_DEVICE.gvz
@@ -318,6 +324,7 @@ Examples:
   trellion-cli --simulate restore 20261213-091005_NB16_SIMREG1.gvz --yes
   trellion-cli --simulate --json watch --count 5
   trellion-cli --simulate record morning.csv --duration 3600
+  trellion-cli --driver serial --port /dev/ttyUSB0 doctor
 )";
 }
 
