@@ -24,7 +24,7 @@
 #include "SimOptions.h"
 #include "SimRegulatorDevice.h"
 #include "platform/FakeSysfs.h"
-#include "serial/PtyRegulator.h"
+#include "drivers/serial/PtyRegulator.h"
 
 namespace {
 
