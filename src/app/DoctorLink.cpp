@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <memory>
 
 #include "Clock.h"
 #include "CodePage.h"
+#include "ConfigFields.h"
 #include "ComDriver.h"
 #include "DataItem.h"
 #include "DisplayRules.h"
@@ -51,17 +51,11 @@ bool Printable(char AChar) { return AChar >= 0x20 && AChar < 0x7F; }
 
 // Seconds after midnight of the computer's local time, and its text as the regulator's is shown.
 int LocalSecondOfDay(std::string& AText) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const TTimeOfDay now = LocalTimeOfDay();
     char text[16];
-    std::snprintf(text, sizeof text, "%d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(text, sizeof text, "%d:%02d:%02d", now.Hour, now.Minute, now.Second);
     AText = text;
-    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    return now.Hour * 3600 + now.Minute * 60 + now.Second;
 }
 
 class TProbe {

@@ -39,11 +39,8 @@ std::string Text(const char* AField, size_t ASize) {
 
 TFtdiLibraryState ProbeFtdiLibrary() {
     TFtdiLibraryState state;
-#ifdef _WIN32
-    state.Name = "FTD2XX.DLL";
-#else
-    state.Name = "libftd2xx.so";
-#endif
+    // The name the FTDI driver loads it by.
+    state.Name = LibFileName("ftd2xx");
     TLibHandle library = LoadLib(state.Name);
     if (!library) {
         state.Error = LibError();

@@ -8,6 +8,7 @@
 #include "Console.h"
 #include "Doctor.h"
 #include "Folders.h"
+#include "Terminal.h"
 
 namespace {
 
