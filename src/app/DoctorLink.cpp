@@ -10,6 +10,7 @@
 #include "ComDriver.h"
 #include "DataItem.h"
 #include "DisplayRules.h"
+#include "FirmwareIdentity.h"
 #include "ProtoLumen.h"
 #include "VariableMap.h"
 #include "Xml.h"
@@ -101,11 +102,10 @@ public:
     }
 
     void ReadFirmware(TLinkProbeResult& AResult) {
-        TDataItem& type = *FItems.Items(FIndFWType);
-        TDataItem& version = *FItems.Items(FIndFWVersion);
-        AResult.FirmwareType = std::string{CharOf(type, 0), CharOf(type, 1)};
-        if (ReadItem(*FProtocol, version))
-            AResult.FirmwareVersion = FirmwareVersionText(CharOf(type, 0), CharOf(version, 0), CharOf(version, 1));
+        ReadItem(*FProtocol, *FItems.Items(FIndFWVersion));
+        const TFirmwareIdentity identity = FirmwareIdentity(FItems);
+        AResult.FirmwareType = identity.TypeCode();
+        AResult.FirmwareVersion = identity.Text();
     }
 
     void Measure(int ACount, TLinkProbeResult& AResult) {
