@@ -8,6 +8,7 @@
 #include "Console.h"
 #include "Doctor.h"
 #include "Folders.h"
+#include "ProtoLumen.h"
 #include "Terminal.h"
 
 namespace {
@@ -43,6 +44,8 @@ int RunDoctorCommand(TCliRunner& ARunner, const TCliOptions& AOptions) {
         setup.Drivers.push_back({drivers.Item(i)->Path(), dynamic_cast<TComDriver*>(drivers.Item(i))});
     if (drivers.Count() > 0)
         drivers.Item(0)->PropSave(0, setup.DriverProps);
+    // What --protocol-settings loaded, or the defaults.
+    DefaultProtoLumen().PropSave(setup.ProtocolProps);
 
     const bool steps = !AOptions.Quiet && StderrIsTerminal();
     const std::vector<TDoctorFinding> findings = RunDoctor(setup, [&](const std::string& AText) {
