@@ -32,12 +32,14 @@
 #include "Folders.h"
 #include "FormatSettings.h"
 #include "GuiText.h"
+#include "LanguageTarget.h"
 #include "LogForm.h"
 #include "MessageBox.h"
 #include "ProgramSettings.h"
 #include "ProgramInfo.h"
 #include "ProgressForm.h"
 #include "ProtoLumen.h"
+#include "ToolkitTexts.h"
 #include "TrendView.h"
 #include "VariableMap.h"
 #include "WidgetLanguageTarget.h"
@@ -130,6 +132,7 @@ void TMainForm::StartUp() {
     const int primary = FSetup.PrimaryLanguage >= 0 ? FSetup.PrimaryLanguage : SystemPrimaryLanguage();
     const TStartUpState state = FSession->StartUp(target, folder, primary, Paths());
     FLanguage = state.Language;
+    UseToolkitTexts(LanguageLocaleName(FLanguage));
     FOpenFolder = state.Settings.OpenFolder;
     FSaveFolder = state.Settings.SaveFolder;
     FillDriverSelector();
