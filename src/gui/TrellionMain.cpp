@@ -93,7 +93,7 @@ int main(int argc, char* argv[]) {
     SetDefaultFormatSettings(LocaleFormats());
 
     if (simulate) {
-        const std::string folder = SimulatorFolder(ProgramFolder());
+        const std::string folder = SimulatorFolder();
         const std::string error = LoadSimulator(folder);
         if (!error.empty())
             std::fprintf(stderr, "trellion: cannot load the simulator from %s: %s\n", folder.c_str(), error.c_str());
