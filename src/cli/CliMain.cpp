@@ -10,6 +10,7 @@
 #include "CliDoctor.h"
 #include "ComThreads.h"
 #include "Console.h"
+#include "ProgramInfo.h"
 #include "Synchronize.h"
 
 namespace {
@@ -57,6 +58,10 @@ int main(int argc, char* argv[]) {
     }
     if (options.Help) {
         std::fputs(CliHelpText(), stdout);
+        return ceOk;
+    }
+    if (options.Version) {
+        std::printf("trellion-cli %s\n", VersionText().c_str());
         return ceOk;
     }
     InstallInterruptHandler();

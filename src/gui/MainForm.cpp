@@ -30,6 +30,7 @@
 #include "DynLib.h"
 #include "ExpertForm.h"
 #include "Folders.h"
+#include "ProgramFiles.h"
 #include "FormatSettings.h"
 #include "GuiText.h"
 #include "LanguageTarget.h"
@@ -126,7 +127,7 @@ void TMainForm::StartUp() {
         return;
     FStartUp = false;
     TWidgetLanguageTarget target(*this, *FExpertForm, *FLogForm);
-    std::string folder = FSetup.ProgramFolder.empty() ? ProgramFolder() : FSetup.ProgramFolder;
+    std::string folder = FSetup.LanguageFolder.empty() ? LanguageFolder() : FSetup.LanguageFolder;
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
         folder += PathDelim();
     const int primary = FSetup.PrimaryLanguage >= 0 ? FSetup.PrimaryLanguage : SystemPrimaryLanguage();
