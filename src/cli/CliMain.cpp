@@ -7,8 +7,10 @@
 #include "CliCommands.h"
 #include "CliOptions.h"
 #include "CliRunner.h"
+#include "CliDoctor.h"
 #include "ComThreads.h"
 #include "Console.h"
+#include "ProgramInfo.h"
 #include "Synchronize.h"
 #include "Terminal.h"
 
@@ -25,6 +27,8 @@ int RunCommand(const TCliOptions& AOptions) {
     }
     TCliRunner runner(AOptions);
     int code = ceOk;
+    if (AOptions.Command == "doctor")
+        return RunDoctorCommand(runner, AOptions);
     if (!runner.Open(code))
         return code;
     // Files are checked with the language in force, before the regulator is touched.
@@ -67,6 +71,10 @@ int main(int argc, char* argv[]) {
     if (options.Help) {
         WriteResult(CliHelpText());
         return WithStdoutChecked(ceOk);
+    }
+    if (options.Version) {
+        std::printf("trellion-cli %s\n", VersionText().c_str());
+        return ceOk;
     }
     InstallInterruptHandler();
     const int code = RunCommand(options);

@@ -60,6 +60,7 @@ constexpr TCommandShape Commands[] = {
     {"record", 1, ouDuration | ouDevice},
     {"backups", 0, ouJson},
     {"restore", 1, ouYes | ouJson | ouNoBackup | ouVerifyStored | ouDevice},
+    {"doctor", 0, ouJson | ouDevice},
 };
 
 struct TOptionName {
@@ -119,6 +120,8 @@ bool ParseCliOptions(const std::vector<std::string>& AArgs, TCliOptions& AOption
         }
         if (a == "--help" || a == "-h") {
             AOptions.Help = true;
+        } else if (a == "--version") {
+            AOptions.Version = true;
         } else if (a == "--simulate") {
             AOptions.Simulate = true;
         } else if (a == "--json") {
@@ -178,7 +181,7 @@ bool ParseCliOptions(const std::vector<std::string>& AArgs, TCliOptions& AOption
             AOptions.Args.push_back(a);
         }
     }
-    if (AOptions.Help)
+    if (AOptions.Help || AOptions.Version)
         return true;
     if (AOptions.Command.empty()) {
         AError = "no command given";
@@ -242,11 +245,11 @@ bool ParseCliOptions(const std::vector<std::string>& AArgs, TCliOptions& AOption
     return true;
 }
 
-std::string DriverLibraryPath(const std::string& ADriver, const std::string& AProgramFolder) {
+std::string DriverLibraryPath(const std::string& ADriver, const std::string& APluginFolder) {
     if (ADriver.empty() || ADriver == "ferrolink")
-        return JoinPath(AProgramFolder, LibFileName("ferrolink"));
+        return JoinPath(APluginFolder, LibFileName("ferrolink"));
     if (ADriver == "serial")
-        return JoinPath(AProgramFolder, LibFileName("serialdrv"));
+        return JoinPath(APluginFolder, LibFileName("serialdrv"));
     return ADriver;
 }
 
@@ -319,7 +322,7 @@ Trellion program (same texts, firmware gate, write sequence and configuration fi
 
 Options:
   --simulate               use the built-in simulated regulator (loads the simulated USB
-                           converter from TRELLION_SIM_DIR or <program folder>/../sim)
+                           converter installed with the program, or from TRELLION_SIM_DIR)
   --driver ferrolink|serial|PATH
                            driver plug-in to use: the bundled FTDI USB driver (default), the
                            bundled serial-port driver (/dev/ttyUSB0, COM3, a pseudo-terminal),
@@ -334,15 +337,16 @@ Options:
                            protocol settings document (check kind, address width, message
                            size, delays), as the program's protocol dialog keeps them, for a
                            regulator set to another check
-  --lang KEY               language of the messages: a language file <program folder>/KEY.xml
-                           ("english", "german", ...; "czech" for the built-in texts); without
-                           it the user's language decides, as in the program (LC_ALL,
-                           LC_MESSAGES, LANG: Czech keeps the built-in texts)
-  --json                   machine-readable output (info, watch, diff, write)
+  --lang KEY               language of the messages: the language file KEY.xml installed with
+                           the program ("english", "german", ...; "czech" for the built-in
+                           texts); without it the user's language decides, as in the program
+                           (LC_ALL, LC_MESSAGES, LANG: Czech keeps the built-in texts)
+  --json                   machine-readable output (info, watch, diff, write, doctor)
   --csv                    watch: the measured values as CSV (the format of record)
   --quiet, -q              print results only (errors still go to standard error)
   --verbose, -v            also print the communication thread's information messages
   --help, -h               this text
+  --version                the program's version
 
 Commands:
   info                     connect, print firmware type and version, the connection state,
@@ -363,11 +367,11 @@ Commands:
                            even a killed recording keeps every row but the one being read
   read -o FILE.gvz         read the whole configuration and save it as a configuration file
   diff FILE.gvz            read the regulator's configuration and list every parameter whose
-                           shown value differs from the file, one per line:
-                             TITLE: REGULATOR-VALUE -> FILE-VALUE
-                           (compared as the texts the program shows; nothing printed when equal;
-                           with --json one object {"TITLE":{"regulator":..,"file":..}, ...});
-                           exit code 3 when there are differences, 0 when there are none
+                           shown value differs from the file, one per line as
+                           "TITLE: REGULATOR-VALUE -> FILE-VALUE" (compared as the texts the
+                           program shows; nothing printed when equal; with --json one object
+                           {"TITLE":{"regulator":..,"file":..}, ...}); exit code 3 when there
+                           are differences, 0 when there are none
   write FILE.gvz [--yes] [--no-backup] [--verify-stored]
                            load the file, check the output priorities, list the differences,
                            ask on a terminal (without a terminal --yes is required), save the
@@ -382,6 +386,11 @@ Commands:
                            .s19 file, with a progress bar; the configuration is read and saved
                            as a backup first when the firmware lets it be read
   defaults -o FILE.gvz     save the default configuration (no regulator needed)
+  doctor                   why it does not connect, and how well it talks: driver plug-ins,
+                           devices, permission, conflicts, latency, connecting (finding a
+                           regulator set to another speed or check), clock; each ok, warning or
+                           failure with its fix (exit code 1 when any check failed). It only
+                           reads from the regulator
 
 Before every write, restore and firmware update the regulator's configuration is saved in
 the "backups" folder of the program's settings folder as YYYYMMDD-HHMMSS_FIRMWARE_DEVICE.gvz
@@ -410,13 +419,14 @@ Environment:
   TRELLION_CLI_TIMEOUT  seconds to wait for the regulator to connect and answer (default 15)
 
 Examples:
-  trellion-cli --simulate info
-  trellion-cli --simulate read -o backup.gvz
-  trellion-cli --simulate write backup.gvz --yes
-  trellion-cli backups
-  trellion-cli --simulate restore 20261213-091005_NB16_SIMREG1.gvz --yes
-  trellion-cli --simulate --json watch --count 5
-  trellion-cli --simulate record morning.csv --duration 3600
+  trellion-cli --simulate info                     the simulated regulator's firmware and clock
+  trellion-cli --simulate read -o backup.gvz       save its configuration
+  trellion-cli --simulate write backup.gvz --yes   write it back and verify it
+  trellion-cli backups                             the automatic backups, newest first
+  trellion-cli --simulate restore 20261213-091005_NB16_SIMREG1.gvz --yes  write one back
+  trellion-cli --simulate --json watch --count 5   five updates of the live values as JSON
+  trellion-cli --simulate record morning.csv --duration 3600  an hour of values as CSV
+  trellion-cli --driver serial --port /dev/ttyUSB0 doctor  why a regulator does not answer
 )";
 }
 

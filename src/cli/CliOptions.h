@@ -31,6 +31,7 @@ struct TCliOptions {
     bool Quiet = false;
     bool Verbose = false;
     bool Help = false;
+    bool Version = false;
 
     std::string Command;
     std::vector<std::string> Args; // positional arguments of the command
@@ -46,8 +47,8 @@ struct TCliOptions {
 bool ParseCliOptions(const std::vector<std::string>& AArgs, TCliOptions& AOptions, std::string& AError);
 
 // The plug-in file --driver names: the bundled FTDI ("ferrolink", also for an empty text) or
-// serial-port ("serial") driver in AProgramFolder, otherwise ADriver itself as a path.
-std::string DriverLibraryPath(const std::string& ADriver, const std::string& AProgramFolder);
+// serial-port ("serial") driver in APluginFolder, otherwise ADriver itself as a path.
+std::string DriverLibraryPath(const std::string& ADriver, const std::string& APluginFolder);
 
 // The text of --help.
 const char* CliHelpText();

@@ -15,6 +15,7 @@
 #include "DynLib.h"
 #include "FileRead.h"
 #include "Folders.h"
+#include "ProgramFiles.h"
 #include "Language.h"
 #include "SimulatorLoader.h"
 #include "Terminal.h"
@@ -53,13 +54,14 @@ std::string NumberedPortError(TPlugin& ADriver, const std::string& APort) {
 std::string ApplyCliLanguage(const std::string& AKey, TPluginList* ADrivers) {
     if (AKey == "czech")
         return {};
+    const std::string folder = LanguageFolder();
     // Only a language asked for by name must exist; the user's own falls back to the built-in texts.
     if (!AKey.empty()) {
-        // A key names a file of the program folder, never a path to somewhere else.
+        // A key names a file of the language folder, never a path to somewhere else.
         if (AKey == "." || AKey == ".." || AKey.find_first_of("/\\:") != std::string::npos)
-            return "--lang takes the name of a language file in " + ProgramFolder() +
+            return "--lang takes the name of a language file in " + folder +
                    " (\"english\" for english.xml), not \"" + AKey + "\"";
-        const std::string fileName = JoinPath(ProgramFolder(), AKey + ".xml");
+        const std::string fileName = JoinPath(folder, AKey + ".xml");
         const TFileRead file = ReadRegularFile(fileName);
         if (file.Status == fsMissing)
             return "no language \"" + AKey + "\": looked for " + fileName;
@@ -69,7 +71,7 @@ std::string ApplyCliLanguage(const std::string& AKey, TPluginList* ADrivers) {
     std::string language = AKey;
     // The CLI has no captions or combos; only the message texts and the driver's texts matter.
     TMemoryLanguageTarget target;
-    return LoadLanguage(language, ProgramFolder(), SystemPrimaryLanguage(), target, ADrivers);
+    return LoadLanguage(language, folder, SystemPrimaryLanguage(), target, ADrivers);
 }
 
 TCliRunner::TCliRunner(const TCliOptions& AOptions)
@@ -90,14 +92,14 @@ TCliRunner::~TCliRunner() {
 bool TCliRunner::Open(int& AExit) {
     AExit = ceDevice;
     if (FOptions.Simulate) {
-        const std::string folder = SimulatorFolder(ProgramFolder());
+        const std::string folder = SimulatorFolder();
         const std::string error = LoadSimulator(folder);
         if (!error.empty()) {
             ReportMessage(FLevel, lgError, "cannot load the simulated regulator from " + folder + ": " + error);
             return false;
         }
     }
-    const std::string driver = DriverLibraryPath(FOptions.DriverPath, ProgramFolder());
+    const std::string driver = DriverLibraryPath(FOptions.DriverPath, PluginFolder());
     // Held until the process ends: a driver's dialog toolkit loads libraries that keep data for
     // the life of the process, and unloading them at the registry's end would only orphan it
     // (leak checkers report it) just before the program exits anyway.

@@ -179,6 +179,11 @@ void TComProtocol::SetDriverPropString(uint32_t AHandle, const std::string& AVal
         object->SetDriverPropString(AValue);
 }
 
+void TComProtocol::SetHandleExchange(uint32_t AHandle, TLumenExchangeEvent AOnExchange) {
+    if (TComProtoLumen* object = Object(AHandle))
+        object->OnExchange = std::move(AOnExchange);
+}
+
 void TComProtocol::SetHandleEvents(uint32_t AHandle, TLogEvent AOnError, TProgressEvent AOnProgress) {
     std::lock_guard<std::mutex> lock(FHandlesLock);
     auto it = FHandles.find(AHandle);

@@ -67,6 +67,8 @@ public:
     // Routes the events of one handle to its owner. Without routing a handle's events go to
     // OnError/OnProgress below; routing keeps two threads sharing this adapter apart.
     void SetHandleEvents(uint32_t AHandle, TLogEvent AOnError, TProgressEvent AOnProgress);
+    // The end of every exchange of one handle, raised in the handle's thread.
+    void SetHandleExchange(uint32_t AHandle, TLumenExchangeEvent AOnExchange);
 
     bool BuiltIn() const { return true; }
 

@@ -139,6 +139,10 @@ void TComThread::Dispatch(const TComCommand& ACommand) {
     }
     switch (ACommand.Command) {
     case ccConnect:
+        FLinkStatistics.Restart();
+        FReadFailed = false;
+        FPassStartMs = -1;
+        FPassedCollections.clear();
         ConnectProtocol();
         break;
     case ccDisconnect:
@@ -162,8 +166,10 @@ void TComThread::Dispatch(const TComCommand& ACommand) {
             if (FTerminated.load())
                 break;
             ConnectProtocol();
-            if (IsConnected())
+            if (IsConnected()) {
                 FReconnectCnt = FReconnectCount.load();
+                FLinkStatistics.AddReconnect();
+            }
         }
         break;
     }
@@ -296,6 +302,8 @@ void TComThread::SetDataFillIn(int32_t AValue) { FDataFillIn = AValue; }
 void TComThread::SetMaxCollectionSize(int32_t AValue) { FMaxCollectionSize = AValue; }
 void TComThread::SetThreadSlowDown(int32_t AValue) { FThreadSlowDown = AValue; }
 
+TLinkSnapshot TComThread::LinkStatistics() const { return FLinkStatistics.Snapshot(MonotonicMs()); }
+
 TComConnectionStatus TComThread::ConnectionStatus() const {
     const bool connected = Connected();
     if (connected && FDisConnecting.load())
@@ -329,6 +337,8 @@ void TComThread::OpenHandle() {
     if (!FProtocol || !FProtocol->Open(handle))
         return;
     FProtocolHandle = handle;
+    FProtocol->SetHandleExchange(
+        handle, [this](const TLumenExchange& AExchange) { FLinkStatistics.AddExchange(AExchange, MonotonicMs()); });
     FProtocol->SetHandleEvents(
         handle, [this](TKLogType ACode, const std::string& AText) { ReportError(ACode, AText); },
         [this](const std::string& AID, TProgressEventType ACode, int AValue, const std::string& AText) {

@@ -17,6 +17,7 @@ TEST(CliOptions, CommandLines) {
         {{"write", "a.gvz", "--yes", "--driver", "x.so", "--driver-settings", "s.xml", "--lang", "english"}, true},
         {{"test", "4", "off"}, true},
         {{"--driver", "serial", "--port", "/dev/ttyUSB0", "info"}, true},
+        {{"--version"}, true},                   // no command needed
         {{}, false},
         {{"frobnicate"}, false},
         {{"read"}, false},                       // no -o
@@ -72,6 +73,9 @@ TEST(CliOptions, CommandLines) {
     EXPECT_EQ(options.Count, 7);
     EXPECT_TRUE(options.Simulate);
     EXPECT_TRUE(ParseCliOptions({"--help"}, options, error));
+    EXPECT_FALSE(options.Version);
+    EXPECT_TRUE(ParseCliOptions({"--version"}, options, error));
+    EXPECT_TRUE(options.Version);
 }
 
 TEST(CliJson, StringsAreEscaped) {
