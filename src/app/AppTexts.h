@@ -84,3 +84,7 @@ extern TMessageText MsgWriteStateUnchanged;
 extern TMessageText MsgWriteStateWorking;
 extern TMessageText MsgWriteStateUnconfirmed;
 extern TMessageText MsgWriteStateUnknown;
+// The link figures of the status bar ("%s": the figure).
+extern TMessageText MsgStatusExchange;
+extern TMessageText MsgStatusRefresh;
+extern TMessageText MsgStatusFailures;

@@ -120,6 +120,14 @@ bool TProgramSession::CanRead() const { return ConnectionStatus() == csConnected
 bool TProgramSession::CanWrite() const { return CanTest(); }
 bool TProgramSession::CanTest() const { return CanRead() && FGate.WriteEnabled() && !Writing(); }
 
+bool TProgramSession::InBootLoader() const {
+    for (int index : {FIndFWType, FIndFWVersion})
+        for (int e = 0; e < FItems->Items(index)->Count(); ++e)
+            if (FItems->Items(index)->GetValue(e) != 0)
+                return false;
+    return true;
+}
+
 void TProgramSession::Poll() {
     const auto count = static_cast<size_t>(std::max(FThread->ReadCollectionItemCount(FRCIndex), 0));
     FBlocks.resize(count);

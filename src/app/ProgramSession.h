@@ -117,6 +117,10 @@ public:
     bool CanRead() const;
     bool CanWrite() const;
     bool CanTest() const;
+    // The regulator answers from its boot loader (a firmware update did not complete): its
+    // firmware identification reads as zeros, as everything does there. Meaningful once the
+    // identification items have reported after a connect.
+    bool InBootLoader() const;
 
     // ---- actions ----
     // The polling step (every 50 ms): hands the newest reading of every block with new readings

@@ -30,14 +30,17 @@
 #include "DynLib.h"
 #include "ExpertForm.h"
 #include "Folders.h"
+#include "ProgramFiles.h"
 #include "FormatSettings.h"
 #include "GuiText.h"
+#include "LanguageTarget.h"
 #include "LogForm.h"
 #include "MessageBox.h"
 #include "ProgramSettings.h"
 #include "ProgramInfo.h"
 #include "ProgressForm.h"
 #include "ProtoLumen.h"
+#include "ToolkitTexts.h"
 #include "TrendView.h"
 #include "VariableMap.h"
 #include "WidgetLanguageTarget.h"
@@ -125,12 +128,13 @@ void TMainForm::StartUp() {
         return;
     FStartUp = false;
     TWidgetLanguageTarget target(*this, *FExpertForm, *FLogForm);
-    std::string folder = FSetup.ProgramFolder.empty() ? ProgramFolder() : FSetup.ProgramFolder;
+    std::string folder = FSetup.LanguageFolder.empty() ? LanguageFolder() : FSetup.LanguageFolder;
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
         folder += PathDelim();
     const int primary = FSetup.PrimaryLanguage >= 0 ? FSetup.PrimaryLanguage : SystemPrimaryLanguage();
     const TStartUpState state = FSession->StartUp(target, folder, primary, Paths());
     FLanguage = state.Language;
+    UseToolkitTexts(LanguageLocaleName(FLanguage));
     FOpenFolder = state.Settings.OpenFolder;
     FSaveFolder = state.Settings.SaveFolder;
     FillDriverSelector();

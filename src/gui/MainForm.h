@@ -46,7 +46,7 @@ struct TMainFormSetup {
     std::string DriverPath;        // empty: the driver plug-in beside the program
     std::string SettingsFile;      // empty: the settings file in the user's documents folder
     std::string DataFolder;        // empty: the data folder beside that settings file
-    std::string ProgramFolder;     // empty: the executable's folder (language files)
+    std::string LanguageFolder;    // empty: the installed language files (ProgramFiles.h)
     int PrimaryLanguage = -1;      // -1: the user's
 };
 
