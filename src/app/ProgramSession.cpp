@@ -197,13 +197,18 @@ std::vector<TItemDifference> TProgramSession::WriteChanges(const TConfigFields& 
     return CompareShown(FRegulator.Items(), *written);
 }
 
+bool TProgramSession::PrioritiesWritable(const TConfigFields& AFields) {
+    if (CheckPriorities(AFields))
+        return true;
+    FView.ShowMessage(mkError, MsgErrPriorities.Get());
+    return false;
+}
+
 bool TProgramSession::WriteChecked(const TConfigFields& AFields, const TTimeOfDay& ANow, char ATimeSeparator) {
     if (FWrite->Writing() || !FRegulator.Complete())
         return false;
-    if (!CheckPriorities(AFields)) {
-        FView.ShowMessage(mkError, MsgErrPriorities.Get());
+    if (!PrioritiesWritable(AFields))
         return false;
-    }
     const TDataItemList& before = FRegulator.Items();
     TComProtocol* protocol = FThread->Protocol();
     const std::string device = protocol ? protocol->ConnectionID(FThread->ProtocolHandle()) : std::string();
@@ -239,10 +244,8 @@ void TProgramSession::RegulatorReadDone() {
 bool TProgramSession::Write(const TConfigFields& AFields, const TTimeOfDay& ANow, char ATimeSeparator) {
     if (FWrite->Writing())
         return false;
-    if (!CheckPriorities(AFields)) {
-        FView.ShowMessage(mkError, MsgErrPriorities.Get());
+    if (!PrioritiesWritable(AFields))
         return false;
-    }
     FormToItems(AFields, *FItems, ANow, ATimeSeparator);
     return FWrite->Start();
 }

@@ -141,6 +141,8 @@ public:
     // The parameters the fields would change against RegulatorConfig(), which must be set.
     std::vector<TItemDifference> WriteChanges(const TConfigFields& AFields, const TTimeOfDay& ANow = LocalTimeOfDay(),
                                               char ATimeSeparator = ':') const;
+    // False, and the priorities message shown, when the fields' output priorities cannot be written.
+    bool PrioritiesWritable(const TConfigFields& AFields);
     // Write with its guarantees: saves the automatic backup of RegulatorConfig() (a backup that
     // cannot be saved stops the write with a message), writes, then reads back and reports
     // "written and verified" or the differences; after a write without a confirmed commit, the

@@ -300,6 +300,9 @@ void TMainForm::FormToItems() {
 }
 
 void TMainForm::ACWriteExecute() {
+    // Priorities that cannot be written are said at once, before anything is read or previewed.
+    if (!FSession->PrioritiesWritable(FormFields()))
+        return;
     // The preview's left side is the regulator's configuration: read it first when there is none.
     if (!FSession->RegulatorConfig()) {
         FWriteAfterRead = true;

@@ -114,6 +114,7 @@ TEST_F(TGuiTest, WriteSequenceStoresTheFieldsInTheRegulator) {
     Start();
     Connect();
     ASSERT_TRUE(WaitFor([&] { return Text("EDPower1") == QString("%1 W").arg(I16(Output1 + 8)); }));
+    ASSERT_TRUE(WaitFor([&] { return FForm->Session().RegulatorConfig() != nullptr; }));
     W<QLineEdit>("EDName1")->setText("Bojler");
     W<QComboBox>("CoBPrio1")->setCurrentIndex(1);
     Leave("EDPower1", "1500 W");
