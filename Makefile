@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 SOAK_SECONDS ?= 600
 
-.PHONY: all bootstrap build test run asan tsan fuzz soak release bench windows clean
+.PHONY: all bootstrap build test run asan tsan fuzz soak release bench windows package package-check clean
 
 all: build
 
@@ -63,6 +63,19 @@ windows: bootstrap
 	scripts/wine-run wineboot --init >/dev/null 2>&1 || true
 	cmake --build --preset windows -j $(JOBS)
 	ctest --preset windows -j $(JOBS)
+
+# The Debian package from the release build (only what it installs, no tests or benchmarks):
+# build/release/trellion_<version>_<arch>.deb. Installs the packaging tools it needs.
+package: bootstrap
+	@bash scripts/bootstrap-package
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target trellion_package_parts
+	cd build/release && cpack -G DEB
+
+# The package's checks: lintian, the desktop and AppStream validators, the programs run from the
+# unpacked package (and from an installation, when allowed).
+package-check: package
+	bash scripts/check-package
 
 clean:
 	rm -rf build

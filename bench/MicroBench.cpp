@@ -52,18 +52,24 @@ void BM_DistributeFullPoll(benchmark::State& AState) {
 }
 BENCHMARK(BM_DistributeFullPoll)->Unit(benchmark::kMicrosecond);
 
+// The program's read collection with room for one reading per block.
+std::vector<TComCollectionItem> OneReadingBlocks(TProgramSession& ASession) {
+    std::vector<TComCollectionItem> blocks = ASession.Thread().ReadCollectionItems(0);
+    for (TComCollectionItem& b : blocks) {
+        b.DataCount = 1;
+        b.Data.assign(size_t(b.DataSize), 0);
+        b.TimeStamps.assign(1, 0.0);
+    }
+    return blocks;
+}
+
 // Every block of the program's collection read once with new values (a full pass, more than
 // one 50 ms tick gathers even at 115200 Bd), decoded into the measured values, kept in the
 // history and counted in the summary: the session's path for a tick's readings.
 void BM_HistoryTick(benchmark::State& AState) {
     TQuietView view;
     TProgramSession session(view, "");
-    std::vector<TComCollectionItem> blocks = session.Thread().ReadCollectionItems(0);
-    for (TComCollectionItem& b : blocks) {
-        b.DataCount = 1;
-        b.Data.assign(size_t(b.DataSize), 0);
-        b.TimeStamps.assign(1, 0.0);
-    }
+    std::vector<TComCollectionItem> blocks = OneReadingBlocks(session);
     double now = PreciseNow();
     uint8_t pattern = 0;
     for (auto _ : AState) {
@@ -127,12 +133,7 @@ BENCHMARK(BM_WindowItemUpdate)->Arg(0)->Arg(1)->ArgName("paint")->Unit(benchmark
 void BM_TrendPaintDay(benchmark::State& AState) {
     TQuietView view;
     TProgramSession session(view, "");
-    std::vector<TComCollectionItem> blocks = session.Thread().ReadCollectionItems(0);
-    for (TComCollectionItem& b : blocks) {
-        b.DataCount = 1;
-        b.Data.assign(size_t(b.DataSize), 0);
-        b.TimeStamps.assign(1, 0.0);
-    }
+    std::vector<TComCollectionItem> blocks = OneReadingBlocks(session);
     const double start = PreciseNow() - 1.0;
     const int passes = 24 * 3600 * 12;
     for (int p = 0; p < passes; ++p) {

@@ -4,7 +4,8 @@
 //   trellion-sim-pty [--echo] [--options "key=value,..."] [--link PATH]
 //
 // Options are those of TRELLION_SIM (read first, then --options on top). A pseudo-terminal has
-// no baud rate of its own, so only the device's processing time delays the replies.
+// no wire, so only the device's processing time delays the replies; the rate the client sets on
+// the terminal is still seen, and with `baud=` the device garbles a client at another rate.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -25,6 +26,7 @@
 #include "SimOptions.h"
 #include "SimProtocolServer.h"
 #include "SimRegulator.h"
+#include "SimUart.h"
 
 namespace {
 volatile std::sig_atomic_t GStop = 0;
@@ -56,6 +58,36 @@ bool WriteAll(int AFd, const uint8_t* AData, size_t ACount)
         ACount -= size_t(n);
     }
     return true;
+}
+
+// The rate the client set on its end of the terminal; 0 when unknown.
+uint32_t ClientBaud(int ASlave)
+{
+    static const struct {
+        speed_t Code;
+        uint32_t Rate;
+    } Rates[] = {{B300, 300},       {B600, 600},       {B1200, 1200},     {B2400, 2400},     {B4800, 4800},
+                 {B9600, 9600},     {B19200, 19200},   {B38400, 38400},   {B57600, 57600},   {B115200, 115200},
+                 {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
+    termios t{};
+    if (ASlave < 0 || ::tcgetattr(ASlave, &t) != 0)
+        return 0;
+    const speed_t code = ::cfgetospeed(&t);
+    for (const auto& r : Rates)
+        if (r.Code == code)
+            return r.Rate;
+    return 0;
+}
+
+// What a UART at AReceiverBaud takes from bytes sent at ASenderBaud (unchanged at equal rates).
+std::vector<uint8_t> AcrossRates(const uint8_t* AData, size_t ACount, uint32_t ASenderBaud, uint32_t AReceiverBaud)
+{
+    if (ASenderBaud == 0 || AReceiverBaud == 0 || ASenderBaud == AReceiverBaud)
+        return std::vector<uint8_t>(AData, AData + ACount);
+    std::vector<uint8_t> out;
+    for (const TSimUartChar& c : SimUartReceive(AData, ACount, ASenderBaud, AReceiverBaud))
+        out.push_back(c.Byte);
+    return out;
 }
 
 int Usage()
@@ -150,17 +182,19 @@ int main(int argc, char** argv)
             if (n > 0) {
                 if (options.Link.Echo)
                     WriteAll(master, buffer, size_t(n));
-                for (ssize_t i = 0; i < n; ++i) {
+                const uint32_t client = ClientBaud(keep);
+                const uint32_t device = options.Link.DeviceBaud;
+                for (uint8_t byte : AcrossRates(buffer, size_t(n), client, device)) {
                     if (now < goneUntil)
                         continue; // the device is away: nobody listens
-                    auto reply = server.Receive(buffer[i], now);
+                    auto reply = server.Receive(byte, now);
                     if (!reply)
                         continue;
                     if (reply->Vanish) {
                         goneUntil = now + options.Link.VanishMs;
                         continue;
                     }
-                    replies.push_back({reply->AtMs, std::move(reply->Bytes)});
+                    replies.push_back({reply->AtMs, AcrossRates(reply->Bytes.data(), reply->Bytes.size(), device, client)});
                 }
             }
         } else if (r > 0 && (p.revents & POLLHUP)) {

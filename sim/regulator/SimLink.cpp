@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SimUart.h"
+
 namespace {
 // USB full-speed frames start every millisecond; a packet leaves on the next frame start.
 double FrameBoundary(double AMs)
@@ -61,6 +63,15 @@ bool TSimLink::Write(const uint8_t* AData, size_t ACount)
     double now = FClock.NowMs();
     double t = std::max(now, FTxBusyUntilMs);
     double ct = CharTimeMs();
+    if (RatesDiffer()) {
+        // The device's UART makes what it can of the host's characters, each when it has it.
+        const double start = t;
+        for (const TSimUartChar& c : SimUartReceive(AData, ACount, FBaud, FSettings.DeviceBaud, FBitsPerChar))
+            FTx.push_back({c.Byte, start + (FSettings.Timing ? c.DoneMs : 0)});
+        FTxBusyUntilMs = start + ACount * ct;
+        Pump();
+        return true;
+    }
     for (size_t i = 0; i < ACount; ++i) {
         t += ct;
         FTx.push_back({AData[i], t});
@@ -82,6 +93,22 @@ void TSimLink::ToRxWire(uint8_t AByte, double AAtMs)
     FRx.insert(it, {AByte, AAtMs});
 }
 
+double TSimLink::DeviceSends(const std::vector<uint8_t>& ABytes, double AStartMs)
+{
+    if (!RatesDiffer()) {
+        double t = AStartMs;
+        for (uint8_t r : ABytes) {
+            t += CharTimeMs();
+            ToRxWire(r, t);
+        }
+        return t;
+    }
+    // The converter's UART, at the host's rate, makes what it can of the device's characters.
+    for (const TSimUartChar& c : SimUartReceive(ABytes.data(), ABytes.size(), FSettings.DeviceBaud, FBaud))
+        ToRxWire(c.Byte, AStartMs + (FSettings.Timing ? c.DoneMs : 0));
+    return AStartMs + (FSettings.Timing ? ABytes.size() * 10 * 1000.0 / FSettings.DeviceBaud : 0);
+}
+
 void TSimLink::Pump()
 {
     double now = FClock.NowMs();
@@ -100,13 +127,7 @@ void TSimLink::Pump()
             FGoneUntilMs = at + FSettings.VanishMs;
             break;
         }
-        double ct = CharTimeMs();
-        double t = instant ? now : std::max(reply->AtMs, FRxBusyUntilMs);
-        for (uint8_t r : reply->Bytes) {
-            t += ct;
-            ToRxWire(r, t);
-        }
-        FRxBusyUntilMs = t;
+        FRxBusyUntilMs = DeviceSends(reply->Bytes, instant ? now : std::max(reply->AtMs, FRxBusyUntilMs));
     }
     FServer.AdvanceTo(now);
 

@@ -20,6 +20,9 @@ struct TSimLinkSettings {
     bool Timing = true;        // false: instant mode
     bool Echo = false;         // a half-duplex line returns every byte the host sends
     double VanishMs = 3000;    // how long a vanished device stays away
+    // The device's own line rate; 0 = it follows whatever rate the host sets. At any other rate
+    // than the host's, each side's UART garbles what the other sends.
+    uint32_t DeviceBaud = 0;
 };
 
 class TSimLink {
@@ -38,6 +41,8 @@ public:
     void SetLatencyTimer(uint8_t AMs);
     uint8_t LatencyTimer() const { return FLatencyMs; }
     double CharTimeMs() const;
+    // The device's rate differs from the host's.
+    bool RatesDiffer() const { return FSettings.DeviceBaud != 0 && FSettings.DeviceBaud != FBaud; }
 
     // False while the device has disappeared.
     bool Present();
@@ -64,6 +69,8 @@ private:
         double AtMs;
     };
     void ToRxWire(uint8_t AByte, double AAtMs);
+    // The device sends ABytes from AStartMs at its own rate; returns when the last has left.
+    double DeviceSends(const std::vector<uint8_t>& ABytes, double AStartMs);
     // Time of the next USB packet for the bytes on the receive side, if any.
     std::optional<double> NextPacketMs() const;
 

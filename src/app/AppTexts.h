@@ -75,6 +75,8 @@ std::string LogTypeLabel(TKLogType AType);
 // Safe writes: backups, verification and the state after a write that was not confirmed.
 extern TMessageText MsgErrBackup;
 extern TMessageText MsgInfWriteVerified;
+extern TMessageText MsgQstWritePreview;
+extern TMessageText MsgInfNothingToWrite;
 extern TMessageText MsgInfWriteStored;
 extern TMessageText MsgErrWriteDiffers;
 extern TMessageText MsgErrStoredDiffers;
@@ -82,3 +84,7 @@ extern TMessageText MsgWriteStateUnchanged;
 extern TMessageText MsgWriteStateWorking;
 extern TMessageText MsgWriteStateUnconfirmed;
 extern TMessageText MsgWriteStateUnknown;
+// The link figures of the status bar ("%s": the figure).
+extern TMessageText MsgStatusExchange;
+extern TMessageText MsgStatusRefresh;
+extern TMessageText MsgStatusFailures;

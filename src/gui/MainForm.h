@@ -46,7 +46,7 @@ struct TMainFormSetup {
     std::string DriverPath;        // empty: the driver plug-in beside the program
     std::string SettingsFile;      // empty: the settings file in the user's documents folder
     std::string DataFolder;        // empty: the data folder beside that settings file
-    std::string ProgramFolder;     // empty: the executable's folder (language files)
+    std::string LanguageFolder;    // empty: the installed language files (ProgramFiles.h)
     int PrimaryLanguage = -1;      // -1: the user's
 };
 
@@ -98,6 +98,7 @@ public:
     void ItemUpdated(int AIndex) override { ItemUpdate(AIndex); }
     void CommandCompleted(TComCommandCode ACommand, int32_t ARetCode) override;
     void Pause(int AMilliseconds) override;
+    void RegulatorRead() override;
     // Observes every completed command after the window reacted to it.
     std::function<void(TComCommandCode ACommand, int32_t ARetCode)> OnCommand;
 
@@ -121,6 +122,7 @@ public:
     bool Writing() const { return FSession->Writing(); }
 
     TComThread* Thread() const { return &FSession->Thread(); }
+    const TProgramSession& Session() const { return *FSession; }
     TDataItemList& DataItems() const { return FSession->Items(); }
     TLogForm& LogForm() const { return *FLogForm; }
     TExpertForm& ExpertForm() const { return *FExpertForm; }
@@ -171,6 +173,7 @@ private:
     TMainFormSetup FSetup;
     bool FStartUp = true;
     bool FLoaded = false;
+    bool FWriteAfterRead = false; // Write waits for the configuration it asked the regulator for
     bool FUpdating = false;
     std::unique_ptr<TProgramSession> FSession;
     TSettingsPaths FOwnPaths; // the settings paths a test gave

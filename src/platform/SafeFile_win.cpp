@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include <atomic>
-#include <iterator>
 
 #include "CodePage.h"
+#include "SystemError_win.h"
 
 namespace {
 
@@ -23,17 +23,7 @@ std::wstring Wide(const std::string& AUtf8) {
     return w;
 }
 
-std::string LastError() {
-    const DWORD code = GetLastError();
-    wchar_t text[512] = {};
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                             DWORD(std::size(text)), nullptr);
-    while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L' '))
-        --n;
-    if (n == 0)
-        return "system error " + std::to_string(code);
-    return Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text), n));
-}
+std::string LastError() { return SystemErrorText(GetLastError()); }
 
 } // namespace
 

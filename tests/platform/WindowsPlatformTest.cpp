@@ -13,6 +13,7 @@
 #include "Clock.h"
 #include "CodePage.h"
 #include "DynLib.h"
+#include "FileRead.h"
 #include "Folders.h"
 #include "SafeFile.h"
 #include "Threads.h"
@@ -83,6 +84,41 @@ TEST_F(WindowsFilesTest, AppendFileUnderACzechName) {
     out.Close();
     EXPECT_EQ(ReadAll(file), "čas;výkon\r\n1;2\r\n");
     EXPECT_NE(out.Create(Utf8(FFolder / U8("chybí") / "a.csv")), "");
+}
+
+TEST_F(WindowsFilesTest, OnlyRegularFilesOfTheirSizeAreRead) {
+    const fs::path regular = FFolder / U8(CzechName + ".xml");
+    std::ofstream(regular) << "<a/>";
+    const fs::path large = FFolder / "large.xml";
+    std::ofstream(large) << std::string(MaxDocumentFileSize + 1, 'x');
+    // A pipe whose server never writes: reading it would wait for ever.
+    const std::wstring pipeName = L"\\\\.\\pipe\\trellion-fileread-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE pipe = CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    const struct {
+        std::string File;
+        TFileReadStatus Status;
+        const char* Says;
+    } cases[] = {
+        {Utf8(regular), fsOk, ""},
+        {Utf8(FFolder / U8("chybí.xml")), fsMissing, "does not exist"},
+        {Utf8(FFolder / U8("chybí") / "a.xml"), fsMissing, "does not exist"},
+        {Utf8(FFolder), fsNotRegular, "is a folder"},
+        {"NUL", fsNotRegular, "is a device"},
+        {Utf8(fs::path(pipeName)), fsNotRegular, "is a pipe"},
+        {Utf8(large), fsTooLarge, "is larger than 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        const TFileRead read = ReadRegularFile(c.File);
+        EXPECT_EQ(read.Status, c.Status) << c.File;
+        EXPECT_EQ(read.Content, c.Status == fsOk ? "<a/>" : "") << c.File;
+        if (c.Status != fsOk) {
+            EXPECT_EQ(read.Error.rfind("\"" + c.File + "\" ", 0), 0u) << read.Error;
+            EXPECT_NE(read.Error.find(c.Says), std::string::npos) << read.Error;
+        }
+    }
+    CloseHandle(pipe);
+    EXPECT_EQ(ReadRegularFile(Utf8(large), MaxDocumentFileSize + 1).Status, fsOk);
 }
 
 TEST_F(WindowsFilesTest, BareLibraryNamesComeFromTheProgramFolderNeverTheCurrentOne) {

@@ -60,6 +60,7 @@ private:
     int32_t FCurrInterbyteTimeout = 0;
     uint32_t FCurrBaudRate = 9600;
     std::string FCurrPort;            // the port of the current or last attempted connection
+    bool FSearched = false;           // the last attempt looked for the first USB-serial port
     std::vector<TSerialPortInfo> FPorts; // as listed at the last enumeration
     TDynBytes FRecvBuf;               // read from the port, not yet handed out
     TDynBytes FRecvData;              // handed out by the last successful receive
