@@ -62,7 +62,8 @@ TEST_F(LanguageFiles, ShippedFilesCarryEveryKey) {
         }
         const TXmlNode* loc = root->Children().FindNode("driver_localization");
         ASSERT_NE(loc, nullptr) << lang;
-        EXPECT_NE(loc->Children().FindNode("usb_ftdi_driver_localization"), nullptr) << lang;
+        for (const char* driver : {"usb_ftdi_driver_localization", "serial_port_driver_localization"})
+            EXPECT_NE(loc->Children().FindNode(driver), nullptr) << lang << " " << driver;
     }
 }
 
@@ -174,7 +175,7 @@ TEST_F(LanguageFiles, LanguageFollowsTheSystemWhenNoneIsSet) {
     EXPECT_EQ(czech, "");
 }
 
-TEST_F(LanguageFiles, DriverLocalizationGoesToTheFirstDriver) {
+TEST_F(LanguageFiles, DriverLocalizationGoesToEveryDriver) {
     TScriptedDriver driver;
     ASSERT_TRUE(driver.Loaded());
     TPluginList drivers;
