@@ -9,6 +9,7 @@
 #include "AppTexts.h"
 #include "ComKernelTexts.h"
 #include "Language.h"
+#include "MessageLayout.h"
 #include "Plugin.h"
 #include "ProtoLumenTexts.h"
 #include "ScriptedDriver.h"
@@ -123,6 +124,17 @@ TEST_F(LanguageFiles, CompositeMessagesBuildLineByLine) {
                             "<err_priorities6>F</err_priorities6>");
     Load("custom");
     EXPECT_EQ(MsgErrPriorities.Get(), "A\r\nB\r\nF");
+}
+
+TEST_F(LanguageFiles, ShippedMessagesWithLinesKeepThemInAWindow) {
+    for (const char* lang : {"english", "german"}) {
+        std::filesystem::copy_file(BinFile(std::string(lang) + ".xml"), FDir / (std::string(lang) + ".xml"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(Load(lang), "") << lang;
+        const TMessageLayout layout = MessageLayout(MsgErrPriorities.Get());
+        EXPECT_TRUE(layout.KeepLines) << lang << ": a line longer than " << MaxKeptLineChars << " characters";
+        EXPECT_EQ(layout.Lines.size(), 6u) << lang;
+    }
 }
 
 TEST_F(LanguageFiles, KeysAreCaseSensitiveAndEscapesDecoded) {
