@@ -312,7 +312,11 @@ void TProgramSession::ThreadCommand(TComCommandCode ACommand, int32_t ARetCode) 
         return;
     if (ACommand == ccDisconnect)
         FDisconnectQueued = false;
+    // After connecting or a firmware update the configuration is read again; the form shows it
+    // unless the user keeps the form, or it holds a file's configuration or edits.
     if (ACommand == ccConnect && FKeepForm)
+        ReadRegulator();
+    else if (ACommand == ccDownload && (FKeepForm || FForm.AskOnConnect()))
         ReadRegulator();
     else if (ACommand == ccConnect || ACommand == ccDownload)
         Read();

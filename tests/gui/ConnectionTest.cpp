@@ -197,6 +197,8 @@ TEST_F(TGuiTest, FirmwareUpdateShowsProgressAndTheNewVersion) {
     Connect();
     ASSERT_TRUE(WaitFor([&] { return Text("EDFWVersion") == "N 1.6"; }));
     ASSERT_TRUE(WaitFor([&] { return FForm->Session().RegulatorConfig() != nullptr; }));
+    // An edit the update's read must not replace.
+    Leave("EDPower1", "1234 W");
     std::string filter;
     FForm->SetFileDialogHook([&](bool, const std::string& AFilter, const std::string&) {
         filter = AFilter;
@@ -206,6 +208,8 @@ TEST_F(TGuiTest, FirmwareUpdateShowsProgressAndTheNewVersion) {
     EXPECT_EQ(filter, "Soubory aplikace (*.kvz)|*.kvz");
     EXPECT_TRUE(WaitFor([&] { return FForm->ProgressForm().FrameCount() > 0 && FForm->ProgressForm().isVisible(); }));
     ASSERT_TRUE(WaitFor([&] { return Text("EDFWVersion") == "N 1.7"; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return FForm->Session().RegulatorConfig() != nullptr; }));
+    EXPECT_EQ(Text("EDPower1"), "1234 W");
     EXPECT_TRUE(WaitFor([&] { return FForm->ProgressForm().FrameCount() == 0 && !FForm->ProgressForm().isVisible(); }));
     // The configuration the old firmware held was backed up first; nothing went wrong, so the
     // log holds only the backup's name and stays closed.
