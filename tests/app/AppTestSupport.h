@@ -7,21 +7,20 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "DataItem.h"
 #include "DataItemList.h"
 #include "ItemAccess.h"
+#include "TestEnv.h"
 #include "VariableMap.h"
 
 class TMapFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         BuildVariableMap(FList);
-        FDir = std::filesystem::temp_directory_path() /
-               ("trellion_app_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                "_" + std::to_string(::getpid()));
+        FDir = ScratchFolder("trellion_app_" +
+                             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(FDir);
     }
     void TearDown() override { std::filesystem::remove_all(FDir); }

@@ -1,4 +1,7 @@
+#ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "AppTestSupport.h"
 #include "Backups.h"
@@ -104,6 +107,7 @@ TEST_F(Backups, AFolderThatCannotBeWrittenFailsNamingIt) {
     EXPECT_FALSE(blocked.Saved);
     EXPECT_NE(blocked.Message.find(blockedFolder), std::string::npos) << blocked.Message;
 
+#ifndef _WIN32 // Windows folders have no mode bits to take away
     if (::geteuid() == 0)
         return; // permissions do not stop the superuser
     std::filesystem::create_directories(Folder());
@@ -113,4 +117,5 @@ TEST_F(Backups, AFolderThatCannotBeWrittenFailsNamingIt) {
     EXPECT_FALSE(save.Saved);
     EXPECT_NE(save.Message.find(Folder()), std::string::npos) << save.Message;
     EXPECT_TRUE(ListBackups(Folder()).empty());
+#endif
 }

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <unistd.h>
 
 #include "AppTexts.h"
 #include "ComKernelTexts.h"
@@ -13,6 +12,7 @@
 #include "Plugin.h"
 #include "ProtoLumenTexts.h"
 #include "ScriptedDriver.h"
+#include "TestEnv.h"
 #include "Xml.h"
 
 namespace {
@@ -20,7 +20,7 @@ namespace {
 class LanguageFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        FDir = std::filesystem::temp_directory_path() / ("trellion_lang_" + std::to_string(::getpid()));
+        FDir = ScratchFolder("trellion_lang");
         std::filesystem::create_directories(FDir);
     }
     void TearDown() override {

@@ -11,6 +11,7 @@
 #include "CsvRecorder.h"
 #include "DataItemList.h"
 #include "ItemAccess.h"
+#include "TestEnv.h"
 #include "TimeText.h"
 #include "MeasurementFeed.h"
 #include "TrendSummary.h"
@@ -26,14 +27,14 @@ public:
         FHad = old != nullptr;
         if (old)
             FOld = old;
-        setenv("TZ", AZone, 1);
+        SetEnv("TZ", AZone);
         tzset();
     }
     ~TZone() {
         if (FHad)
-            setenv("TZ", FOld.c_str(), 1);
+            SetEnv("TZ", FOld);
         else
-            unsetenv("TZ");
+            UnsetEnv("TZ");
         tzset();
     }
 
@@ -155,7 +156,7 @@ TEST(MeasurementColumns, TitlesUnitsAndScalingComeFromTheMap) {
     EXPECT_EQ(columns.front().Title, "PowerL1") << "map order";
 }
 
-TEST(MeasurementRecord, NumbersAndTimes) {
+TEST(MeasurementRecord, Numbers) {
     struct TNumber {
         double Value;
         int Decimals;
@@ -166,7 +167,9 @@ TEST(MeasurementRecord, NumbersAndTimes) {
     };
     for (const TNumber& n : numbers)
         EXPECT_EQ(PlainNumber(n.Value, n.Decimals), n.Text) << n.Value;
+}
 
+TEST(MeasurementRecord, LocalTimesInTheirZones) {
     struct TTime {
         const char* Zone;
         double UnixMs;

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <unistd.h>
 
 #include "AppTexts.h"
 #include "Clock.h"
@@ -21,6 +20,7 @@
 #include "SimOptions.h"
 #include "SimRegulatorDevice.h"
 #include "Synchronize.h"
+#include "TestEnv.h"
 #include "Threads.h"
 #include "VariableMap.h"
 
@@ -68,8 +68,8 @@ protected:
         if (!FDir.empty())
             std::filesystem::remove_all(FDir);
     }
-    std::filesystem::path ScratchFolder() {
-        FDir = std::filesystem::temp_directory_path() / ("trellion_session_" + std::to_string(::getpid()));
+    std::filesystem::path SessionFolder() {
+        FDir = ScratchFolder("trellion_session");
         std::filesystem::create_directories(FDir / "program");
         return FDir;
     }
@@ -191,7 +191,7 @@ TEST_F(ProgramSession, IncompatibleDeviceIsDisconnected) {
 
 TEST_F(ProgramSession, RecordingAndHistoryLeaveAGapWhileTheConnectionIsLost) {
     Start("fw=NB16,accel=600,start=10:00");
-    const std::string file = (ScratchFolder() / "record.csv").string();
+    const std::string file = (SessionFolder() / "record.csv").string();
     ASSERT_EQ(FSession->Recorder().Start(file), "");
     ASSERT_TRUE(FSession->Connect());
     ASSERT_TRUE(PumpUntil([&] { return FSession->Recorder().Rows() >= 3; }));
@@ -207,7 +207,7 @@ TEST_F(ProgramSession, RecordingAndHistoryLeaveAGapWhileTheConnectionIsLost) {
     FSession->Recorder().Stop();
 
     // Whole rows only, every column filled; a second or more between the rows around the gap.
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     std::string header, row;
     ASSERT_TRUE(std::getline(in, header));
     const auto fields = std::count(header.begin(), header.end(), ',');
@@ -231,7 +231,7 @@ TEST_F(ProgramSession, RecordingAndHistoryLeaveAGapWhileTheConnectionIsLost) {
 }
 
 TEST_F(ProgramSession, StartUpReadsSettingsAndLanguageExitSavesThem) {
-    const std::filesystem::path dir = ScratchFolder();
+    const std::filesystem::path dir = SessionFolder();
     const TSettingsPaths paths = MakeSettingsPaths(dir.string());
     std::filesystem::create_directories(paths.SettingsFolder);
     std::ofstream(paths.SettingsFile)
@@ -268,7 +268,7 @@ TEST_F(ProgramSession, StartUpReadsSettingsAndLanguageExitSavesThem) {
 }
 
 TEST_F(ProgramSession, StartUpWithoutAnyDriver) {
-    const std::filesystem::path dir = ScratchFolder();
+    const std::filesystem::path dir = SessionFolder();
     SetMainThread();
     FSession = std::make_unique<TProgramSession>(FView, (dir / "libmissing.so").string());
     TMemoryLanguageTarget target;

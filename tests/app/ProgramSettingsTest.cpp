@@ -3,18 +3,19 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
+#include "Folders.h"
 #include "Plugin.h"
 #include "ProgramSettings.h"
 #include "ScriptedDriver.h"
+#include "TestEnv.h"
 
 namespace {
 
 class ProgramSettings : public ::testing::Test {
 protected:
     void SetUp() override {
-        FDir = std::filesystem::temp_directory_path() / ("trellion_settings_" + std::to_string(::getpid()));
+        FDir = ScratchFolder("trellion_settings");
         std::filesystem::create_directories(FDir);
         FFile = (FDir / "trellion.xml").string();
     }
@@ -35,9 +36,10 @@ protected:
 
 TEST(SettingsPaths, BuiltUnderTheDocumentsFolder) {
     const TSettingsPaths p = MakeSettingsPaths("/home/u/Documents");
-    EXPECT_EQ(p.DataFolder, "/home/u/Documents/Kestrova/");
-    EXPECT_EQ(p.SettingsFolder, "/home/u/Documents/Kestrova/Trellion M/");
-    EXPECT_EQ(p.SettingsFile, "/home/u/Documents/Kestrova/Trellion M/trellion.xml");
+    const std::string documents = "/home/u/Documents" + std::string(1, PathDelim()); // "\\" on Windows
+    EXPECT_EQ(p.DataFolder, documents + "Kestrova/");
+    EXPECT_EQ(p.SettingsFolder, documents + "Kestrova/Trellion M/");
+    EXPECT_EQ(p.SettingsFile, documents + "Kestrova/Trellion M/trellion.xml");
     EXPECT_EQ(MakeSettingsPaths("C:\\Docs\\").SettingsFile, "C:\\Docs\\Kestrova/Trellion M/trellion.xml");
     EXPECT_EQ(FolderOf("/a/b c/x.gvz"), "/a/b c/");
     EXPECT_EQ(FolderOf("x.gvz"), "");

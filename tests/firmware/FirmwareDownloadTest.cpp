@@ -93,7 +93,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(FDir); }
 
-    static void Write(const std::string& APath, const std::string& AText) { std::ofstream(APath) << AText; }
+    static void Write(const std::string& APath, const std::string& AText) {
+        std::ofstream(APath, std::ios::binary) << AText;
+    }
 
     fs::path FDir;
     std::string FFile;

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <memory>
 
-#include <dlfcn.h>
-
 #include "ComDriver.h"
+#include "DynLib.h"
 #include "Plugin.h"
 #include "SimFtdiControl.h"
+#include "TestEnv.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -25,27 +25,16 @@ std::string Upper(std::string AText) {
     return AText;
 }
 
-bool IsLoaded(const std::string& APath) {
-    void* lib = dlopen(APath.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (lib)
-        dlclose(lib);
-    return lib != nullptr;
-}
-
 int OddCalls() {
-    void* lib = dlopen(ODDPLUGIN_PATH, RTLD_NOW | RTLD_NOLOAD);
-    auto calls = reinterpret_cast<int (*)()>(dlsym(lib, "OddCalls"));
-    const int result = calls ? calls() : -1;
-    if (lib)
-        dlclose(lib);
-    return result;
+    auto calls = reinterpret_cast<int (*)()>(LoadedLibrarySymbol(ODDPLUGIN_PATH, "OddCalls"));
+    return calls ? calls() : -1;
 }
 
 class PluginListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SimFtdi_Reset();
-        FCopyDir = fs::temp_directory_path() / ("plugin_copy_" + std::to_string(getpid()));
+        FCopyDir = ScratchFolder("plugin_copy");
         fs::create_directories(FCopyDir);
     }
     void TearDown() override { fs::remove_all(FCopyDir); }
@@ -63,10 +52,10 @@ TEST_F(PluginListTest, SamePathOrSameIdentityLoadsOnce) {
     // The upper-case path names no file here; it matches by path before anything is loaded.
     EXPECT_EQ(list.AddByPath(Upper(FERROLINK_PATH)), 0);
 
-    const fs::path copy = FCopyDir / "libferrolink.so";
+    const fs::path copy = FCopyDir / LibFileName("ferrolink");
     fs::copy_file(FERROLINK_PATH, copy);
     EXPECT_EQ(list.AddByPath(copy.string()), 0);
-    EXPECT_FALSE(IsLoaded(copy.string())) << "the second copy must be unloaded again";
+    EXPECT_FALSE(LibraryLoaded(copy.string())) << "the second copy must be unloaded again";
 
     EXPECT_EQ(list.AddByPath(ODDPLUGIN_PATH), 1);
     EXPECT_EQ(list.Count(), 2);
@@ -108,10 +97,10 @@ TEST_F(PluginListTest, EntriesFreeOnlyWhatTheyOwn) {
         EXPECT_FALSE(list.Entry(0).Owned());
     }
     // Still loaded and usable after the list went.
-    EXPECT_TRUE(IsLoaded(ODDPLUGIN_PATH));
+    EXPECT_TRUE(LibraryLoaded(ODDPLUGIN_PATH));
     EXPECT_EQ(kept->ID(), OddID);
     kept.reset();
-    EXPECT_FALSE(IsLoaded(ODDPLUGIN_PATH));
+    EXPECT_FALSE(LibraryLoaded(ODDPLUGIN_PATH));
 }
 
 TEST(PluginTest, IdentityFlagsAndDriverBehaviour) {

@@ -12,6 +12,7 @@
 #include "SimMemoryMap.h"
 #include "SimRegulatorDevice.h"
 #include "SimTestUtil.h"
+#include "TestEnv.h"
 
 extern "C" {
 uint32_t FT_CreateDeviceInfoList(uint32_t* ANum);
@@ -51,7 +52,7 @@ TBytes Exchange(void* AHandle, const TBytes& ARequest, uint32_t AReplySize)
 // First in this process: the registry has not been touched, so the default device appears.
 TEST(SimStandIn, DefaultDeviceIsTheSimulatedRegulator)
 {
-    setenv("TRELLION_SIM", "seed=5", 1);
+    SetEnv("TRELLION_SIM", "seed=5");
     uint32_t count = 0;
     ASSERT_EQ(FT_CreateDeviceInfoList(&count), 0u);
     ASSERT_EQ(count, 1u);
@@ -83,7 +84,7 @@ TEST(SimStandIn, DefaultDeviceIsTheSimulatedRegulator)
 TEST(SimStandIn, OptionsChooseTheNumberOfDevicesAndInstantMode)
 {
     SimFtdi_Reset();
-    setenv("TRELLION_SIM", "devices=3,timing=off,check=sum,addr=1", 1);
+    SetEnv("TRELLION_SIM", "devices=3,timing=off,check=sum,addr=1");
     SimFtdi_SetDefaultFactory(SimRegulatorDevices);
     uint32_t count = 0;
     ASSERT_EQ(FT_CreateDeviceInfoList(&count), 0u);

@@ -16,6 +16,20 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+
+// The script lives as long as the process, as the build makes it elsewhere: the library is
+// pinned when it is first loaded, so freeing and loading it again between tests keeps it.
+BOOL WINAPI DllMain(HINSTANCE, DWORD AReason, LPVOID) {
+    HMODULE self = nullptr;
+    if (AReason == DLL_PROCESS_ATTACH)
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                           reinterpret_cast<LPCWSTR>(&DllMain), &self);
+    return TRUE;
+}
+#endif
+
 namespace {
 
 using TBytes = std::vector<uint8_t>;

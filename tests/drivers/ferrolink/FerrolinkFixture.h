@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <memory>
 #include <string>
 
 #include "ComDriver.h"
+#include "DynLib.h"
 #include "SimFtdiControl.h"
+#include "TestEnv.h"
 
 class FerrolinkTest : public ::testing::Test {
 protected:
@@ -19,12 +20,13 @@ protected:
     void LoadDriver() {
         FDriver = CreatePlugin<TComDriver>(FERROLINK_PATH);
         ASSERT_EQ(FDriver->ID(), "8E9B1C5B-FA27-4CF0-B48D-AB8FE37F594B");
-        FRaw = dlopen(FERROLINK_PATH, RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_TRUE(LibraryLoaded(FERROLINK_PATH));
+        FRaw = LoadLib(FERROLINK_PATH); // one more reference to the loaded library
         ASSERT_NE(FRaw, nullptr);
     }
     void TearDown() override {
         if (FRaw)
-            dlclose(FRaw);
+            FreeLib(FRaw);
         FDriver.reset();
     }
 
@@ -48,7 +50,7 @@ protected:
 
     template <class TFunc>
     TFunc Raw(const char* AName) {
-        return reinterpret_cast<TFunc>(dlsym(FRaw, AName));
+        return reinterpret_cast<TFunc>(LibSymbol(FRaw, AName));
     }
 
     static std::vector<TSimCall> CallsNamed(const std::string& AName) {

@@ -264,7 +264,7 @@ TEST_F(FerrolinkTest, ClosingAConnectedInstanceClosesTheDevice) {
     // Unloading the library does the same for instances the host forgot.
     handle = OpenInstance();
     ASSERT_TRUE(FDriver->Connect(handle));
-    dlclose(FRaw);
+    FreeLib(FRaw);
     FRaw = nullptr;
     FDriver.reset();
     EXPECT_FALSE(device->IsOpen());

@@ -3,15 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include "ComDriver.h"
+#include "DynLib.h"
 
 namespace {
 
 TEST(NoVendorLibraryTest, InstancesWorkWithoutDevices) {
-    if (void* vendor = dlopen("libftd2xx.so", RTLD_NOW)) {
-        dlclose(vendor);
+    if (TLibHandle vendor = LoadLib(LibFileName("ftd2xx"))) {
+        FreeLib(vendor);
         GTEST_SKIP() << "a D2XX library is on the library path of this process";
     }
     auto driver = CreatePlugin<TComDriver>(FERROLINK_PATH);
