@@ -4,7 +4,10 @@
 //   trellion-sim-pty [--echo] [--options "key=value,..."] [--link PATH]
 //
 // Options are those of TRELLION_SIM (read first, then --options on top). A pseudo-terminal has
-// no baud rate of its own, so only the device's processing time delays the replies.
+// no baud rate of its own: with timing on, each reply is held back for the wire time of its
+// request and of itself at the line settings the host gave the terminal, after the device's
+// processing time, so that the host sees the pace of a real line. With timing off only the
+// processing time (then 0) delays them.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -38,6 +42,31 @@ struct TPendingReply {
     double AtMs;
     std::vector<uint8_t> Bytes;
 };
+
+// Milliseconds per character at the speed and framing the host set on the terminal; 0 when it
+// cannot be read.
+double LineCharMs(int AFd)
+{
+    termios t{};
+    if (AFd < 0 || ::tcgetattr(AFd, &t) != 0)
+        return 0;
+    struct TSpeed {
+        speed_t Code;
+        double Rate;
+    };
+    static constexpr TSpeed Speeds[] = {{B300, 300},       {B600, 600},       {B1200, 1200},     {B2400, 2400},
+                                        {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+                                        {B57600, 57600},   {B115200, 115200}, {B230400, 230400}, {B460800, 460800},
+                                        {B921600, 921600}};
+    const speed_t code = ::cfgetospeed(&t);
+    for (const TSpeed& speed : Speeds)
+        if (speed.Code == code) {
+            const int data = (t.c_cflag & CSIZE) == CS7 ? 7 : 8;
+            const int bits = 1 + data + ((t.c_cflag & PARENB) ? 1 : 0) + ((t.c_cflag & CSTOPB) ? 2 : 1);
+            return bits * 1000.0 / speed.Rate;
+        }
+    return 0;
+}
 
 bool WriteAll(int AFd, const uint8_t* AData, size_t ACount)
 {
@@ -136,6 +165,8 @@ int main(int argc, char** argv)
 
     std::deque<TPendingReply> replies;
     double goneUntil = -1;
+    size_t requestBytes = 0;  // received since the last reply
+    double lineBusyUntil = 0; // when the last reply has left the simulated line
     uint8_t buffer[4096];
     while (!GStop) {
         double now = clock.NowMs();
@@ -150,17 +181,26 @@ int main(int argc, char** argv)
             if (n > 0) {
                 if (options.Link.Echo)
                     WriteAll(master, buffer, size_t(n));
+                const double charMs = options.Link.Timing ? LineCharMs(keep) : 0;
                 for (ssize_t i = 0; i < n; ++i) {
                     if (now < goneUntil)
                         continue; // the device is away: nobody listens
+                    ++requestBytes;
                     auto reply = server.Receive(buffer[i], now);
                     if (!reply)
                         continue;
                     if (reply->Vanish) {
                         goneUntil = now + options.Link.VanishMs;
+                        requestBytes = 0;
                         continue;
                     }
-                    replies.push_back({reply->AtMs, std::move(reply->Bytes)});
+                    // The request reached the device after its wire time, the reply the host
+                    // after its own.
+                    const double at = std::max(reply->AtMs + double(requestBytes) * charMs, lineBusyUntil) +
+                                      double(reply->Bytes.size()) * charMs;
+                    lineBusyUntil = at;
+                    requestBytes = 0;
+                    replies.push_back({at, std::move(reply->Bytes)});
                 }
             }
         } else if (r > 0 && (p.revents & POLLHUP)) {

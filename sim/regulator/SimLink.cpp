@@ -59,15 +59,52 @@ bool TSimLink::Write(const uint8_t* AData, size_t ACount)
     if (!Present())
         return false;
     double now = FClock.NowMs();
-    double t = std::max(now, FTxBusyUntilMs);
+    // the bytes travel to the converter in the next USB frame at the earliest
+    double t = FSettings.Timing ? std::max(std::floor(now) + 1, FTxBusyUntilMs) : now;
     double ct = CharTimeMs();
     for (size_t i = 0; i < ACount; ++i) {
         t += ct;
         FTx.push_back({AData[i], t});
     }
     FTxBusyUntilMs = t;
+    ++FWire.Writes;
+    FWire.HostBytes += ACount;
+    // The device takes the request as written: its reply is timed by the bytes' arrival, and
+    // nobody needs to wake for each of them.
+    ServeWritten();
     Pump();
     return true;
+}
+
+void TSimLink::ServeWritten()
+{
+    double now = FClock.NowMs();
+    bool instant = !FSettings.Timing;
+    while (!FTx.empty() && now >= FGoneUntilMs) {
+        TTimedByte b = FTx.front();
+        FTx.pop_front();
+        double at = instant ? now : b.AtMs;
+        if (FSettings.Echo) {
+            ToRxWire(b.Byte, at);
+            ++FWire.DeviceBytes;
+        }
+        auto reply = FServer.Receive(b.Byte, at);
+        if (!reply)
+            continue;
+        if (reply->Vanish) {
+            Vanish(FSettings.VanishMs);
+            FGoneUntilMs = at + FSettings.VanishMs;
+            break;
+        }
+        double ct = CharTimeMs();
+        double t = instant ? now : std::max(reply->AtMs, FRxBusyUntilMs);
+        for (uint8_t r : reply->Bytes) {
+            t += ct;
+            ToRxWire(r, t);
+        }
+        FRxBusyUntilMs = t;
+        FWire.DeviceBytes += reply->Bytes.size();
+    }
 }
 
 double TSimLink::WriteDoneMs() const
@@ -86,28 +123,7 @@ void TSimLink::Pump()
 {
     double now = FClock.NowMs();
     bool instant = !FSettings.Timing;
-    while (!FTx.empty() && (instant || FTx.front().AtMs <= now) && now >= FGoneUntilMs) {
-        TTimedByte b = FTx.front();
-        FTx.pop_front();
-        double at = instant ? now : b.AtMs;
-        if (FSettings.Echo)
-            ToRxWire(b.Byte, at);
-        auto reply = FServer.Receive(b.Byte, at);
-        if (!reply)
-            continue;
-        if (reply->Vanish) {
-            Vanish(FSettings.VanishMs);
-            FGoneUntilMs = at + FSettings.VanishMs;
-            break;
-        }
-        double ct = CharTimeMs();
-        double t = instant ? now : std::max(reply->AtMs, FRxBusyUntilMs);
-        for (uint8_t r : reply->Bytes) {
-            t += ct;
-            ToRxWire(r, t);
-        }
-        FRxBusyUntilMs = t;
-    }
+    ServeWritten();
     FServer.AdvanceTo(now);
 
     if (instant) {
@@ -131,8 +147,11 @@ std::optional<double> TSimLink::NextPacketMs() const
 {
     if (FRx.empty())
         return std::nullopt;
-    // the latency timer restarts with every packet and counts from the first waiting byte
-    double timer = FrameBoundary(std::max(FRx.front().AtMs, FLastPacketMs) + FLatencyMs);
+    // The latency timer restarts with every packet sent; while idle the chip sends a status
+    // packet each time it runs out, so waiting bytes leave at the next expiry counted from the
+    // last packet: between 0 and one latency period after they arrived.
+    double periods = std::max(1.0, std::ceil((FRx.front().AtMs - FLastPacketMs) / FLatencyMs - 1e-9));
+    double timer = FrameBoundary(FLastPacketMs + periods * FLatencyMs);
     if (FRx.size() >= size_t(PacketData))
         timer = std::min(timer, FrameBoundary(std::max(FRx[PacketData - 1].AtMs, FLastPacketMs)));
     return timer;
