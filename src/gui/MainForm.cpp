@@ -319,6 +319,25 @@ void TMainForm::FitToContent() {
     move(std::max(outer.left(), available.left()), std::max(outer.top(), available.top()));
 }
 
+void TMainForm::changeEvent(QEvent* AEvent) {
+    QMainWindow::changeEvent(AEvent);
+    if (AEvent->type() == QEvent::WindowStateChange)
+        if (FSession)
+            FSession->SetShown(isVisible() && !isMinimized());
+}
+
+void TMainForm::showEvent(QShowEvent* AEvent) {
+    QMainWindow::showEvent(AEvent);
+    if (FSession)
+        FSession->SetShown(!isMinimized());
+}
+
+void TMainForm::hideEvent(QHideEvent* AEvent) {
+    QMainWindow::hideEvent(AEvent);
+    if (FSession)
+        FSession->SetShown(false);
+}
+
 void TMainForm::closeEvent(QCloseEvent* AEvent) {
     if (FLoaded) {
         if (MessageDlg(this, MsgQueryExit.Get(), miQuestion, mbYes | mbNo, mbYes) != mbYes) {

@@ -126,6 +126,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
+    // Minimised, hidden or shown again: the session's refresh follows what the user can see.
+    void changeEvent(QEvent* AEvent) override;
+    void showEvent(QShowEvent* AEvent) override;
+    void hideEvent(QHideEvent* AEvent) override;
 
 private:
     void FormCreate();
