@@ -53,7 +53,7 @@ double CharTimeMs(const TLineSettings& ASettings) {
 }
 
 int ReplyWaitMs(size_t AReplyBytes, double ARequestLeftMs, const TLineSettings& ASettings, int ALatencyMs) {
-    const double wait = std::max(ARequestLeftMs, 0.0) + double(AReplyBytes) * CharTimeMs(ASettings) - ALatencyMs;
+    const double wait = ARequestLeftMs + double(AReplyBytes) * CharTimeMs(ASettings) - ALatencyMs;
     // Whole milliseconds, rounded down: sleeping past the reply would cost more than one more wake-up.
     return wait >= 1 ? static_cast<int>(std::min(wait, 1e9)) : 0;
 }

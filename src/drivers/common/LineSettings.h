@@ -38,8 +38,9 @@ TLineSettings DefaultLineSettings();
 
 // Milliseconds one character takes on the line: start bit, data bits, parity bit, stop bits.
 double CharTimeMs(const TLineSettings& ASettings);
-// How long a receive of AReplyBytes may sleep before its first read, when the request's last
-// byte leaves the host ARequestLeftMs from now: the reply cannot be complete before its own
-// wire time, and a converter with a latency timer of ALatencyMs may hand the last bytes over
-// that much later, so an earlier look would only find part of it. Never negative.
+// How long a receive may sleep before its first read when it waits for the reply's first
+// AReplyBytes bytes and the request's last byte leaves the host ARequestLeftMs from now
+// (negative: that long ago): those bytes cannot be complete before their own wire time after
+// the request, and a converter with a latency timer of ALatencyMs may hand the last of them
+// over that much later, so an earlier look would only find part of them. Never negative.
 int ReplyWaitMs(size_t AReplyBytes, double ARequestLeftMs, const TLineSettings& ASettings, int ALatencyMs);

@@ -90,6 +90,7 @@ bool TCom::Connect() {
         result = result && FApi.SetTimeouts && FApi.SetTimeouts(FHandle, 1, 0) == FT_OK;
         if (result) {
             FReadTimeoutSet = 1;
+            FExchangeClean = false;
             // The chip's default 16 ms latency timer would delay every reply; 1 ms, or 2 ms on
             // chips that refuse 1. Not essential.
             FCurrLatencyMs = 1;
@@ -121,8 +122,13 @@ bool TCom::Disconnect() {
 bool TCom::DataSend(const uint8_t* AData, int32_t ACount) {
     if (!ConnectionStatus() || !FApi.Write || ACount < 0 || (ACount > 0 && !AData))
         return false;
-    if (FApi.Purge)
+    // A purge costs a USB control transfer for each buffer. After an exchange that took its
+    // whole reply, with nothing come since, there is nothing to drop. (After a failed exchange
+    // the protocol pauses before the next request, so late bytes are in by then and purged.)
+    if (FApi.Purge && !NothingLeftOver())
         FApi.Purge(FHandle, FT_PURGE_RX | FT_PURGE_TX);
+    FExchangeClean = false;
+    FReplyBytes = 0;
     FRecvBuf.clear();
     if (FCurrCheckEcho) {
         for (int32_t i = 0; i < ACount; ++i) {
@@ -143,20 +149,27 @@ bool TCom::DataSend(const uint8_t* AData, int32_t ACount) {
     return sent;
 }
 
+bool TCom::NothingLeftOver() {
+    uint32_t waiting = 0;
+    return FExchangeClean && FRecvBuf.empty() && FApi.GetQueueStatus &&
+           FApi.GetQueueStatus(FHandle, &waiting) == FT_OK && waiting == 0;
+}
+
 bool TCom::DataReceive(const uint8_t*& AData, int32_t ACount) {
     AData = nullptr;
     if (!ConnectionStatus() || !FApi.Read || ACount < 0 || ACount > MaxReceive || FReadBuffer.empty())
         return false;
     const size_t count = static_cast<size_t>(ACount);
     if (FRecvBuf.size() >= count)
-        return DeliverReceived(FRecvBuf, FRecvData, count, AData);
+        return Delivered(count, AData);
     const uint32_t start = TickCount();
     // Timeouts are not range-checked; a negative budget would otherwise wrap to weeks.
     const int64_t wanted = static_cast<int64_t>(ACount) * FCurrInterbyteTimeout + FCurrReadTimeout;
     const uint32_t budget = static_cast<uint32_t>(std::clamp<int64_t>(wanted, 0, INT32_MAX));
     // Sleep through the reply's wire time once, then block in one read for the rest: the thread
-    // wakes a few times per reply instead of every millisecond.
-    const int wait = ReplyWaitMs(count - FRecvBuf.size(), FSendDoneMs - MonotonicMs(), FCurrLine, FCurrLatencyMs);
+    // wakes a few times per reply instead of every millisecond. The reply, counted from its
+    // first byte, cannot be complete before the request has left and it has followed.
+    const int wait = ReplyWaitMs(FReplyBytes + count, FSendDoneMs - MonotonicMs(), FCurrLine, FCurrLatencyMs);
     if (wait > 0)
         SleepMs(static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(wait), budget)));
     // A read that starts after the budget ran out still happens once, as the pass after the
@@ -176,5 +189,17 @@ bool TCom::DataReceive(const uint8_t*& AData, int32_t ACount) {
         else if (!last && TickCount() - start < budget)
             SleepMs(1); // a read that failed at once must not spin
     }
-    return DeliverReceived(FRecvBuf, FRecvData, count, AData);
+    if (!Delivered(count, AData)) {
+        FExchangeClean = false;
+        return false;
+    }
+    return true;
+}
+
+bool TCom::Delivered(size_t ACount, const uint8_t*& AData) {
+    if (!DeliverReceived(FRecvBuf, FRecvData, ACount, AData))
+        return false;
+    FReplyBytes += ACount;
+    FExchangeClean = FRecvBuf.empty();
+    return true;
 }

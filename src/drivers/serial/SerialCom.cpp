@@ -86,6 +86,7 @@ bool TSerialCom::DataSend(const uint8_t* AData, int32_t ACount) {
         AData, count, static_cast<int>(std::min<int64_t>(WireTimeMs(count, FCurrBaudRate), INT32_MAX / 2)) + WriteSlackMs);
     // The write returns once the bytes are with the operating system; they still take their wire time.
     FSendDoneMs = MonotonicMs() + double(count) * CharTimeMs(FCurrLine);
+    FReplyBytes = 0;
     return sent;
 }
 
@@ -101,8 +102,7 @@ bool TSerialCom::DataReceive(const uint8_t*& AData, int32_t ACount) {
     // Sleep through the reply's wire time once, so that the reads below find most of it at once
     // instead of waking for every few bytes that arrive.
     if (FRecvBuf.size() < count) {
-        const int wait =
-            ReplyWaitMs(count - FRecvBuf.size(), FSendDoneMs - MonotonicMs(), FCurrLine, ConverterLatencyMs);
+        const int wait = ReplyWaitMs(FReplyBytes + count, FSendDoneMs - MonotonicMs(), FCurrLine, ConverterLatencyMs);
         if (wait > 0)
             SleepMs(static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(wait), budget)));
     }
@@ -118,5 +118,8 @@ bool TSerialCom::DataReceive(const uint8_t*& AData, int32_t ACount) {
         if (read == 0 && wait == 0)
             break;
     }
-    return DeliverReceived(FRecvBuf, FRecvData, count, AData);
+    if (!DeliverReceived(FRecvBuf, FRecvData, count, AData))
+        return false;
+    FReplyBytes += count;
+    return true;
 }

@@ -61,6 +61,7 @@ private:
     uint32_t FCurrBaudRate = 9600;
     TLineSettings FCurrLine{};        // line settings of this connection, for the reply's wire time
     double FSendDoneMs = 0;           // when the last request's final byte leaves the port
+    size_t FReplyBytes = 0;           // handed out since the last send
     std::string FCurrPort;            // the port of the current or last attempted connection
     std::vector<TSerialPortInfo> FPorts; // as listed at the last enumeration
     TDynBytes FRecvBuf;               // read from the port, not yet handed out
