@@ -322,20 +322,25 @@ void TMainForm::FitToContent() {
 void TMainForm::changeEvent(QEvent* AEvent) {
     QMainWindow::changeEvent(AEvent);
     if (AEvent->type() == QEvent::WindowStateChange)
-        if (FSession)
-            FSession->SetShown(isVisible() && !isMinimized());
+        FollowShown(isVisible() && !isMinimized());
 }
 
 void TMainForm::showEvent(QShowEvent* AEvent) {
     QMainWindow::showEvent(AEvent);
-    if (FSession)
-        FSession->SetShown(!isMinimized());
+    FollowShown(!isMinimized());
 }
 
 void TMainForm::hideEvent(QHideEvent* AEvent) {
     QMainWindow::hideEvent(AEvent);
+    FollowShown(false);
+}
+
+void TMainForm::FollowShown(bool AShown) {
     if (FSession)
-        FSession->SetShown(false);
+        FSession->SetShown(AShown);
+    // Unseen, the values come once a second; the tick need not look more often.
+    if (FTIMain)
+        FTIMain->setInterval(AShown ? TProgramSession::PollIntervalMs : TProgramSession::HiddenRefreshMs);
 }
 
 void TMainForm::closeEvent(QCloseEvent* AEvent) {

@@ -130,6 +130,8 @@ protected:
     void changeEvent(QEvent* AEvent) override;
     void showEvent(QShowEvent* AEvent) override;
     void hideEvent(QHideEvent* AEvent) override;
+    // The session's refresh and the tick follow whether the user can see the window.
+    void FollowShown(bool AShown);
 
 private:
     void FormCreate();
