@@ -115,6 +115,9 @@ int main(int argc, char* argv[]) {
                 if (form.Loaded())
                     form.ACConnectExecute();
             });
+        // ... and to measure it minimised.
+        if (qEnvironmentVariableIsSet("TRELLION_START_MINIMIZED"))
+            QTimer::singleShot(0, &form, [&form] { form.showMinimized(); });
         const int code = app.exec();
         if (result == 0)
             result = code;
