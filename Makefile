@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 SOAK_SECONDS ?= 600
 
-.PHONY: all bootstrap build test run asan tsan fuzz soak release bench clean
+.PHONY: all bootstrap build test run asan tsan fuzz soak release bench package package-check clean
 
 all: build
 
@@ -53,6 +53,19 @@ bench: bootstrap
 	cmake --build --preset release -j $(JOBS) --target trellion_micro_bench trellion_link_bench
 	build/release/bin/trellion_micro_bench --benchmark_min_time=0.2
 	build/release/bin/trellion_link_bench --json build/release/bench.json
+
+# The Debian package from the release build (only what it installs, no tests or benchmarks):
+# build/release/trellion_<version>_<arch>.deb. Installs the packaging tools it needs.
+package: bootstrap
+	@bash scripts/bootstrap-package
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target trellion_package_parts
+	cd build/release && cpack -G DEB
+
+# The package's checks: lintian, the desktop and AppStream validators, the programs run from the
+# unpacked package (and from an installation, when allowed).
+package-check: package
+	bash scripts/check-package
 
 clean:
 	rm -rf build

@@ -165,7 +165,8 @@ double BenchmarkCpuTime(const std::string& AJson, const std::string& AName) {
 
 void MeasureTick(TBenchReport& AReport, const std::string& AFolder) {
     const fs::path out = TempPath("micro.json");
-    const pid_t pid = Spawn({AFolder + "/trellion_micro_bench", "--benchmark_filter=BM_WindowTick|BM_DistributeFullPoll",
+    const pid_t pid = Spawn({AFolder + "/trellion_micro_bench",
+                             "--benchmark_filter=BM_WindowTick|BM_DistributeFullPoll|BM_History|BM_TrendPaintDay",
                              "--benchmark_format=json", "--benchmark_min_time=0.5"},
                             {"QT_QPA_PLATFORM=offscreen"}, out.string());
     int status = 0;
@@ -193,6 +194,23 @@ void MeasureTick(TBenchReport& AReport, const std::string& AFolder) {
         AReport.Add({"P4", row.Measure, tick >= 0 ? Fixed(tick, 3) + " ms" : "failed", tick,
                      "<= " + Fixed(row.Target, 1) + " ms", tick >= 0 && tick <= row.Target});
     }
+    const double history = BenchmarkCpuTime(json, "BM_HistoryTick") / 1000.0;
+    AReport.Add({"P8", "a tick's readings (a full pass) into the history, summary and record columns, CPU",
+                 history >= 0 ? Fixed(history, 4) + " ms" : "failed", history, "<= 0.05",
+                 history >= 0 && history <= 0.05});
+    for (const char* rate : {"12", "32"}) {
+        const std::string name = std::string("BM_HistoryDay/per_s:") + rate + "/iterations:1";
+        const size_t at = json.find("\"name\": \"" + name + "\"");
+        const size_t mb = at == std::string::npos ? at : json.find("\"MB\":", at);
+        if (mb != std::string::npos)
+            AReport.Add({"", std::string("history memory, 24 h of every measured value changing ") + rate +
+                                 " times a second",
+                         Fixed(std::atof(json.c_str() + mb + 5), 0) + " MB", 0, "", true});
+    }
+    const double paint = BenchmarkCpuTime(json, "BM_TrendPaintDay"); // milliseconds
+    AReport.Add({"P9", "trend view painted with 24 h of history, every series, 1280 px plot, CPU",
+                 paint >= 0 ? Fixed(paint, 2) + " ms" : "window not built", paint, "<= 16",
+                 paint >= 0 && paint <= 16});
 }
 
 namespace {

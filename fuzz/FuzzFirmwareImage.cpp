@@ -18,5 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     for (const TSegment& segment : segments)
         if (segment.Data.empty() || segment.Data.size() > MaxSegmentSize)
             __builtin_trap();
+    // The address check before a download: an image it lets through fits the address bytes.
+    for (int bytes = 1; bytes <= 4; ++bytes)
+        if (CheckFirmwareAddresses(segments, bytes) == frOk && bytes < 4)
+            for (const TSegment& segment : segments)
+                if (uint64_t(segment.Address) + segment.Data.size() > (uint64_t(1) << (8 * bytes)))
+                    __builtin_trap();
     return 0;
 }

@@ -7,7 +7,7 @@
 // no baud rate of its own: with timing on, each reply is held back for the wire time of its
 // request and of itself at the line settings the host gave the terminal, after the device's
 // processing time, so that the host sees the pace of a real line. With timing off only the
-// processing time (then 0) delays them.
+// processing time (then 0) delays them. With `baud=` the device garbles a client at another rate.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -29,6 +29,7 @@
 #include "SimOptions.h"
 #include "SimProtocolServer.h"
 #include "SimRegulator.h"
+#include "SimUart.h"
 
 namespace {
 volatile std::sig_atomic_t GStop = 0;
@@ -42,31 +43,6 @@ struct TPendingReply {
     double AtMs;
     std::vector<uint8_t> Bytes;
 };
-
-// Milliseconds per character at the speed and framing the host set on the terminal; 0 when it
-// cannot be read.
-double LineCharMs(int AFd)
-{
-    termios t{};
-    if (AFd < 0 || ::tcgetattr(AFd, &t) != 0)
-        return 0;
-    struct TSpeed {
-        speed_t Code;
-        double Rate;
-    };
-    static constexpr TSpeed Speeds[] = {{B300, 300},       {B600, 600},       {B1200, 1200},     {B2400, 2400},
-                                        {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
-                                        {B57600, 57600},   {B115200, 115200}, {B230400, 230400}, {B460800, 460800},
-                                        {B921600, 921600}};
-    const speed_t code = ::cfgetospeed(&t);
-    for (const TSpeed& speed : Speeds)
-        if (speed.Code == code) {
-            const int data = (t.c_cflag & CSIZE) == CS7 ? 7 : 8;
-            const int bits = 1 + data + ((t.c_cflag & PARENB) ? 1 : 0) + ((t.c_cflag & CSTOPB) ? 2 : 1);
-            return bits * 1000.0 / speed.Rate;
-        }
-    return 0;
-}
 
 bool WriteAll(int AFd, const uint8_t* AData, size_t ACount)
 {
@@ -85,6 +61,49 @@ bool WriteAll(int AFd, const uint8_t* AData, size_t ACount)
         ACount -= size_t(n);
     }
     return true;
+}
+
+// The rate the client set on its end of the terminal; 0 when unknown.
+uint32_t ClientBaud(int ASlave)
+{
+    static const struct {
+        speed_t Code;
+        uint32_t Rate;
+    } Rates[] = {{B300, 300},       {B600, 600},       {B1200, 1200},     {B2400, 2400},     {B4800, 4800},
+                 {B9600, 9600},     {B19200, 19200},   {B38400, 38400},   {B57600, 57600},   {B115200, 115200},
+                 {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
+    termios t{};
+    if (ASlave < 0 || ::tcgetattr(ASlave, &t) != 0)
+        return 0;
+    const speed_t code = ::cfgetospeed(&t);
+    for (const auto& r : Rates)
+        if (r.Code == code)
+            return r.Rate;
+    return 0;
+}
+
+// Milliseconds per character at the speed and framing the host set on the terminal; 0 when it
+// cannot be read.
+double LineCharMs(int AFd)
+{
+    termios t{};
+    const uint32_t rate = ClientBaud(AFd);
+    if (rate == 0 || ::tcgetattr(AFd, &t) != 0)
+        return 0;
+    const int data = (t.c_cflag & CSIZE) == CS7 ? 7 : 8;
+    const int bits = 1 + data + ((t.c_cflag & PARENB) ? 1 : 0) + ((t.c_cflag & CSTOPB) ? 2 : 1);
+    return bits * 1000.0 / rate;
+}
+
+// What a UART at AReceiverBaud takes from bytes sent at ASenderBaud (unchanged at equal rates).
+std::vector<uint8_t> AcrossRates(const uint8_t* AData, size_t ACount, uint32_t ASenderBaud, uint32_t AReceiverBaud)
+{
+    if (ASenderBaud == 0 || AReceiverBaud == 0 || ASenderBaud == AReceiverBaud)
+        return std::vector<uint8_t>(AData, AData + ACount);
+    std::vector<uint8_t> out;
+    for (const TSimUartChar& c : SimUartReceive(AData, ACount, ASenderBaud, AReceiverBaud))
+        out.push_back(c.Byte);
+    return out;
 }
 
 int Usage()
@@ -182,11 +201,13 @@ int main(int argc, char** argv)
                 if (options.Link.Echo)
                     WriteAll(master, buffer, size_t(n));
                 const double charMs = options.Link.Timing ? LineCharMs(keep) : 0;
-                for (ssize_t i = 0; i < n; ++i) {
+                const uint32_t client = ClientBaud(keep);
+                const uint32_t device = options.Link.DeviceBaud;
+                for (uint8_t byte : AcrossRates(buffer, size_t(n), client, device)) {
                     if (now < goneUntil)
                         continue; // the device is away: nobody listens
                     ++requestBytes;
-                    auto reply = server.Receive(buffer[i], now);
+                    auto reply = server.Receive(byte, now);
                     if (!reply)
                         continue;
                     if (reply->Vanish) {
@@ -200,7 +221,7 @@ int main(int argc, char** argv)
                                       double(reply->Bytes.size()) * charMs;
                     lineBusyUntil = at;
                     requestBytes = 0;
-                    replies.push_back({at, std::move(reply->Bytes)});
+                    replies.push_back({at, AcrossRates(reply->Bytes.data(), reply->Bytes.size(), device, client)});
                 }
             }
         } else if (r > 0 && (p.revents & POLLHUP)) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SimUart.h"
+
 namespace {
 // USB full-speed frames start every millisecond; a packet leaves on the next frame start.
 double FrameBoundary(double AMs)
@@ -21,6 +23,23 @@ void TSimLink::SetBaudRate(uint32_t ABaud)
 {
     Pump();
     FBaud = ABaud ? ABaud : 9600;
+    ReceiveRestAtNewRate();
+}
+
+void TSimLink::ReceiveRestAtNewRate()
+{
+    if (!FSettings.Timing || FSettings.DeviceBaud == 0 || FSending.empty())
+        return;
+    const double now = FClock.NowMs();
+    const double deviceCharMs = FBitsPerChar * 1000.0 / FSettings.DeviceBaud;
+    const auto first = size_t(std::max(0.0, std::ceil((now - FSendingStartMs) / deviceCharMs - 1e-9)));
+    if (first >= FSending.size())
+        return;
+    // Only the reply's characters are still on the wire: the earlier ones were received.
+    while (!FRx.empty() && FRx.back().AtMs > now)
+        FRx.pop_back();
+    const std::vector<uint8_t> rest(FSending.begin() + std::ptrdiff_t(first), FSending.end());
+    FRxBusyUntilMs = DeviceSends(rest, FSendingStartMs + double(first) * deviceCharMs);
 }
 
 void TSimLink::SetDataCharacteristics(uint8_t AWordLength, uint8_t AStopBits, uint8_t AParity)
@@ -62,9 +81,17 @@ bool TSimLink::Write(const uint8_t* AData, size_t ACount)
     // the bytes travel to the converter in the next USB frame at the earliest
     double t = FSettings.Timing ? std::max(std::floor(now) + 1, FTxBusyUntilMs) : now;
     double ct = CharTimeMs();
-    for (size_t i = 0; i < ACount; ++i) {
-        t += ct;
-        FTx.push_back({AData[i], t});
+    if (RatesDiffer()) {
+        // The device's UART makes what it can of the host's characters, each when it has it.
+        const double start = t;
+        for (const TSimUartChar& c : SimUartReceive(AData, ACount, FBaud, FSettings.DeviceBaud, FBitsPerChar))
+            FTx.push_back({c.Byte, start + (FSettings.Timing ? c.DoneMs : 0)});
+        t = start + ACount * ct;
+    } else {
+        for (size_t i = 0; i < ACount; ++i) {
+            t += ct;
+            FTx.push_back({AData[i], t});
+        }
     }
     FTxBusyUntilMs = t;
     ++FWire.Writes;
@@ -96,13 +123,7 @@ void TSimLink::ServeWritten()
             FGoneUntilMs = at + FSettings.VanishMs;
             break;
         }
-        double ct = CharTimeMs();
-        double t = instant ? now : std::max(reply->AtMs, FRxBusyUntilMs);
-        for (uint8_t r : reply->Bytes) {
-            t += ct;
-            ToRxWire(r, t);
-        }
-        FRxBusyUntilMs = t;
+        FRxBusyUntilMs = DeviceSends(reply->Bytes, instant ? now : std::max(reply->AtMs, FRxBusyUntilMs));
         FWire.DeviceBytes += reply->Bytes.size();
     }
 }
@@ -117,6 +138,24 @@ void TSimLink::ToRxWire(uint8_t AByte, double AAtMs)
     auto it = std::upper_bound(FRx.begin(), FRx.end(), AAtMs,
                                [](double t, const TTimedByte& b) { return t < b.AtMs; });
     FRx.insert(it, {AByte, AAtMs});
+}
+
+double TSimLink::DeviceSends(const std::vector<uint8_t>& ABytes, double AStartMs)
+{
+    FSending = ABytes;
+    FSendingStartMs = AStartMs;
+    if (!RatesDiffer()) {
+        double t = AStartMs;
+        for (uint8_t r : ABytes) {
+            t += CharTimeMs();
+            ToRxWire(r, t);
+        }
+        return t;
+    }
+    // The converter's UART, at the host's rate, makes what it can of the device's characters.
+    for (const TSimUartChar& c : SimUartReceive(ABytes.data(), ABytes.size(), FSettings.DeviceBaud, FBaud))
+        ToRxWire(c.Byte, AStartMs + (FSettings.Timing ? c.DoneMs : 0));
+    return AStartMs + (FSettings.Timing ? ABytes.size() * 10 * 1000.0 / FSettings.DeviceBaud : 0);
 }
 
 void TSimLink::Pump()

@@ -29,6 +29,9 @@ struct TSimLinkSettings {
     bool Timing = true;        // false: instant mode
     bool Echo = false;         // a half-duplex line returns every byte the host sends
     double VanishMs = 3000;    // how long a vanished device stays away
+    // The device's own line rate; 0 = it follows whatever rate the host sets. At any other rate
+    // than the host's, each side's UART garbles what the other sends.
+    uint32_t DeviceBaud = 0;
 };
 
 class TSimLink {
@@ -49,6 +52,8 @@ public:
     double CharTimeMs() const;
     bool Timed() const { return FSettings.Timing; }
     const TSimWireCount& WireCount() const { return FWire; }
+    // The device's rate differs from the host's.
+    bool RatesDiffer() const { return FSettings.DeviceBaud != 0 && FSettings.DeviceBaud != FBaud; }
 
     // False while the device has disappeared.
     bool Present();
@@ -77,6 +82,11 @@ private:
     void ToRxWire(uint8_t AByte, double AAtMs);
     // Hands every written byte to the device at its arrival time.
     void ServeWritten();
+    // The device sends ABytes from AStartMs at its own rate; returns when the last has left.
+    double DeviceSends(const std::vector<uint8_t>& ABytes, double AStartMs);
+    // The host changed its rate while the device's reply is on the wire: the characters not yet
+    // received are taken at the new rate.
+    void ReceiveRestAtNewRate();
     // Time of the next USB packet for the bytes on the receive side, if any.
     std::optional<double> NextPacketMs() const;
 
@@ -94,4 +104,6 @@ private:
     double FLastPacketMs = 0;  // the latency timer's last restart
     double FGoneUntilMs = -1;
     TSimWireCount FWire;
+    std::vector<uint8_t> FSending; // the device's latest reply, as it sent it
+    double FSendingStartMs = 0;
 };

@@ -122,6 +122,16 @@ bool Apply(const std::string& AKey, const std::string& AValue, TSimOptions& O)
         O.Server.AddressWidth = int(i);
         return true;
     }
+    if (AKey == "baud") {
+        if (AValue == "auto") {
+            O.Link.DeviceBaud = 0;
+            return true;
+        }
+        if (!ParseInt(AValue, 0, 12000000, i))
+            return false;
+        O.Link.DeviceBaud = uint32_t(i);
+        return true;
+    }
     if (AKey == "faultwrite") {
         if (!ParseInt(AValue, -1, 0xFFFFFFFFLL, i))
             return false;

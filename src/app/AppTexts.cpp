@@ -29,6 +29,18 @@ TMessageText MsgErrPriorities(
 TMessageText MsgErrConfigWrite("Zápis konfigurace se nezdařil.");
 TMessageText MsgErrDataInvalid("Soubor neobsahuje platnou konfiguraci dat.");
 TMessageText MsgErrRecord("Záznam do souboru %s byl zastaven.");
+TMessageText MsgTrendTitle("Průběh hodnot");
+TMessageText MsgTrendFollow("Sledovat");
+TMessageText MsgTrendRecord("Záznam");
+TMessageText MsgTrendStopRecord("Zastavit záznam");
+TMessageText MsgTrendExportPng("Uložit obrázek");
+TMessageText MsgTrendExportCsv("Uložit data");
+TMessageText MsgTrendSinceConnect("Od připojení");
+TMessageText MsgTrendToday("Dnes");
+TMessageText MsgTrendTotal("celkem");
+TMessageText MsgTrendExported("přetoky do sítě");
+TMessageText MsgTrendTemperature("Teplota");
+TMessageText MsgErrExport("Soubor %s nelze uložit.");
 TMessageText MsgErrIncompatibleDevice("Nekompatibilní zařízení! Odpojuji.");
 TMessageText MsgErrIncompatibleFirmware(
     "Nekompatibilní verze firmwaru - funkce čtení a zápisu nebudou dostupné!\r\n"
@@ -71,6 +83,8 @@ std::string LogTypeLabel(TKLogType AType) {
 }
 
 TMessageText MsgErrBackup("Zálohu konfigurace regulátoru nelze uložit (%s), nic nebylo zapsáno.");
+TMessageText MsgQstWritePreview("Zapsat do regulátoru tyto změny (parametrů: %s; regulátor -> nová hodnota)?");
+TMessageText MsgInfNothingToWrite("Regulátor už tuto konfiguraci má, není co zapsat.");
 TMessageText MsgInfWriteVerified("Konfigurace byla zapsána a ověřena (parametrů: %s).");
 TMessageText MsgInfWriteStored("Konfigurace byla zapsána, ověřena a zůstala zachována i po restartu regulátoru (parametrů: %s).");
 TMessageText MsgErrWriteDiffers("Regulátor má jiné hodnoty, než byly zapsány (regulátor / zapsáno):");
@@ -79,3 +93,6 @@ TMessageText MsgWriteStateUnchanged("Regulátor má dál svou předchozí konfig
 TMessageText MsgWriteStateWorking("Regulátor má nové hodnoty v pracovní paměti, ale jejich uložení nebylo potvrzeno a při příštím restartu se ztratí: zapište konfiguraci znovu nebo obnovte zálohu.");
 TMessageText MsgWriteStateUnconfirmed("Konfigurace regulátoru odpovídá nové konfiguraci, ale regulátor nepotvrdil její uložení: pro jistotu ji zapište znovu.");
 TMessageText MsgWriteStateUnknown("Konfiguraci regulátoru nelze přečíst zpět, její stav není znám: zapište konfiguraci znovu nebo obnovte zálohu.");
+TMessageText MsgStatusExchange("Odezva: %s ms");
+TMessageText MsgStatusRefresh("Obnovení mapy: %s ms");
+TMessageText MsgStatusFailures("Chyby za minutu: %s");

@@ -1,5 +1,7 @@
 #include "CsvRecorder.h"
 
+#include <algorithm>
+
 #include "TimeText.h"
 
 TCsvRecorder::TCsvRecorder(std::vector<TMeasurementColumn> AColumns) : FColumns(std::move(AColumns)) {}
@@ -59,6 +61,26 @@ std::string TCsvRecorder::Row(const TPass& APass) const {
     for (size_t i = 0; i < FColumns.size(); ++i)
         line += "," + (i < APass.Values.size() ? PlainNumber(APass.Values[i], FColumns[i].Decimals) : std::string());
     return line + "\r\n";
+}
+
+std::string TCsvRecorder::HistoryText(const TMeasurementHistory& AHistory, double AStart, double AEnd) const {
+    std::vector<double> times;
+    for (int c = 0; c < AHistory.Channels(); ++c)
+        AHistory.SampleTimes(c, AStart, AEnd, times);
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    std::string text = Header();
+    TPass pass;
+    for (const double t : times) {
+        pass.Time = t;
+        pass.Values.assign(FColumns.size(), 0.0);
+        bool whole = true;
+        for (size_t c = 0; c < FColumns.size() && whole; ++c)
+            whole = AHistory.ValueAt(static_cast<int>(c), t, 10000, pass.Values[c]);
+        if (whole)
+            text += Row(pass);
+    }
+    return text;
 }
 
 std::string TCsvRecorder::DefaultFileName(double AUnixMs) {

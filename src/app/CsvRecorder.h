@@ -13,6 +13,7 @@
 
 #include "AppendFile.h"
 #include "MeasurementFeed.h"
+#include "MeasurementHistory.h"
 
 class TCsvRecorder {
 public:
@@ -38,6 +39,11 @@ public:
 
     std::string Header() const;
     std::string Row(const TPass& APass) const;
+
+    // The record's form of what the history holds in [AStart, AEnd): the header, then a row at
+    // each time a value was kept, every column with its value at that time; rows where a
+    // column has no value (inside a gap) are left out.
+    std::string HistoryText(const TMeasurementHistory& AHistory, double AStart, double AEnd) const;
 
     // "trellion-YYYYMMDD-HHMMSS.csv" in local time.
     static std::string DefaultFileName(double AUnixMs);

@@ -25,8 +25,15 @@ public:
 
     bool ReadEnabled() const { return FReadEnabled; }
     bool WriteEnabled() const { return FWriteEnabled; }
+    // The last type seen since the connect was another device's: nothing of it may be used (the
+    // window disconnects; a front end that holds values read meanwhile must refuse them).
+    bool DeviceIncompatible() const { return FDeviceIncompatible; }
+    // The last type seen since the connect carried an incompatible firmware version.
+    bool VersionIncompatible() const { return FVersionIncompatible; }
 
 private:
     bool FReadEnabled = true;
     bool FWriteEnabled = false;
+    bool FDeviceIncompatible = false;
+    bool FVersionIncompatible = false;
 };

@@ -19,6 +19,12 @@ std::string LanguageKeyOf(int AIndex) {
     return LanguageKeysByIndex[AIndex];
 }
 
+std::string LanguageLocaleName(const std::string& ALanguage) {
+    static const char* const Names[] = {"cs", "en", "de", ""};
+    const int index = LanguageIndex(ALanguage);
+    return index < 0 ? std::string() : Names[index];
+}
+
 TMemoryLanguageTarget::TMemoryLanguageTarget() {
     for (const TComboDefault& c : ComboDefaults())
         FCombos[{c.Form, c.Name}] = std::vector<std::string>(c.Items.begin(), c.Items.end());

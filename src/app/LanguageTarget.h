@@ -28,6 +28,9 @@ public:
 int LanguageIndex(const std::string& ALanguage);
 // The key of an entry; "czech" for an index outside the list (nothing selected).
 std::string LanguageKeyOf(int AIndex);
+// The locale name ("cs", "en", "de") whose translations the toolkit's own dialogs and buttons use
+// for a language key; empty for a custom language file, which leaves the toolkit's own texts.
+std::string LanguageLocaleName(const std::string& ALanguage);
 
 // Captions, combos and the language selection kept in memory, combos starting from their
 // built-in entries.

@@ -115,6 +115,8 @@ void TMeasurementHistory::Trim(TChannel& AChannel) {
         AChannel.Count -= front.Count;
         AChannel.Chunks.pop_front();
     }
+    if (FGaps.empty())
+        return;
     const double first = FirstTime();
     while (!FGaps.empty() && FGaps.front() < first)
         FGaps.pop_front();
@@ -184,7 +186,9 @@ void TMeasurementHistory::Columns(int AChannel, double AStart, double AEnd, int 
             const size_t s = summary->Slot(n);
             if (summary->Min[s] > summary->Max[s])
                 continue;
-            const double middle = (static_cast<double>(n) + 0.5) * summary->Width;
+            // A slot's middle decides its column; the slots at either edge stay inside.
+            const double middle = std::clamp((static_cast<double>(n) + 0.5) * summary->Width, AStart,
+                                             AEnd - width / 2);
             const auto column = static_cast<int64_t>(std::floor((middle - AStart) / width));
             if (column >= 0 && column < ACount)
                 widen(static_cast<size_t>(column), summary->Min[s], summary->Max[s]);
@@ -263,6 +267,20 @@ bool TMeasurementHistory::ValueAt(int AChannel, double ATime, double ATolerance,
         return false;
     AValue = c.Values[at];
     return true;
+}
+
+void TMeasurementHistory::SampleTimes(int AChannel, double AStart, double AEnd, std::vector<double>& ATimes) const {
+    if (AChannel < 0 || AChannel >= Channels())
+        return;
+    for (const auto& chunk : FChannels[static_cast<size_t>(AChannel)]->Chunks) {
+        if (chunk->Base >= AEnd)
+            break;
+        for (uint32_t i = 0; i < chunk->Count; ++i) {
+            const double t = chunk->Time(i);
+            if (t >= AStart && t < AEnd)
+                ATimes.push_back(t);
+        }
+    }
 }
 
 size_t TMeasurementHistory::SampleCount(int AChannel) const {

@@ -13,7 +13,8 @@
 // 115200 Bd) and nothing older than Span before its newest reading. Min/max summaries per
 // second and per ten seconds (8 bytes a slot, kept for the span) serve the wider spans.
 // Worst case, every channel changing at every reading for 24 hours: MaxSamples x 8 bytes
-// (22 MB) plus 0.8 MB of summaries per channel.
+// (22 MB) plus 0.8 MB of summaries per channel, 572 MB for the program's 25 measured values;
+// at 12 passes a second (115200 Bd) 227 MB (make bench prints both).
 //
 // Times are milliseconds since 1 Jan 1970 UTC; values are in the channel's units.
 // User-interface thread.
@@ -60,6 +61,9 @@ public:
     // The channel's value at ATime: that of the last reading at or before it, when a reading
     // follows without a gap between, or when ATime is at most ATolerance after the newest one.
     bool ValueAt(int AChannel, double ATime, double ATolerance, double& AValue) const;
+
+    // Times of the channel's kept samples in [AStart, AEnd), appended in order.
+    void SampleTimes(int AChannel, double AStart, double AEnd, std::vector<double>& ATimes) const;
 
     // Samples kept for the channel, and the memory the whole history holds.
     size_t SampleCount(int AChannel) const;

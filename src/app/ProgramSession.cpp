@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "AppTexts.h"
+#include "Backups.h"
 #include "Clock.h"
+#include "ComProtocol.h"
 #include "ComThread.h"
 #include "ComThreads.h"
 #include "ConfigDefaults.h"
@@ -86,6 +88,7 @@ TProgramSession::~TProgramSession() {
 TStartUpState TProgramSession::StartUp(ILanguageTarget& ATarget, const std::string& AProgramFolder,
                                        int APrimaryLanguage, const TSettingsPaths& APaths) {
     TStartUpState state;
+    FBackupFolder = BackupFolder(APaths);
     TPluginList& drivers = ComThreads().Drivers();
     if (std::string error = LoadSettings(APaths.SettingsFile, APaths.DataFolder, state.Settings, drivers);
         !error.empty())
@@ -120,6 +123,14 @@ bool TProgramSession::CanRead() const { return ConnectionStatus() == csConnected
 bool TProgramSession::CanWrite() const { return CanTest(); }
 bool TProgramSession::CanTest() const { return CanRead() && FGate.WriteEnabled() && !Writing(); }
 
+bool TProgramSession::InBootLoader() const {
+    for (int index : {FIndFWType, FIndFWVersion})
+        for (int e = 0; e < FItems->Items(index)->Count(); ++e)
+            if (FItems->Items(index)->GetValue(e) != 0)
+                return false;
+    return true;
+}
+
 void TProgramSession::Poll() {
     const auto count = static_cast<size_t>(std::max(FThread->ReadCollectionItemCount(FRCIndex), 0));
     FBlocks.resize(count);
@@ -140,6 +151,8 @@ void TProgramSession::Poll() {
                             block.Data.begin() + static_cast<std::ptrdiff_t>(readings * size));
         FNewest.TimeStamps.assign(1, readings <= block.TimeStamps.size() ? block.TimeStamps[readings - 1] : 0.0);
         FItems->Distribute(FNewest);
+        if (FRegulator.Take(FNewest))
+            RegulatorReadDone();
     }
     FFeed->Add(FBlocks);
     // Readings taken before a lost connection are not joined with readings after it.
@@ -155,6 +168,9 @@ void TProgramSession::Poll() {
 void TProgramSession::SetShown(bool AShown) { FThread->SetRefreshInterval(AShown ? 0 : HiddenRefreshMs); }
 
 bool TProgramSession::Connect() {
+    FRegulator.Forget();
+    FChecked.Cancel();
+    FLastWriteState.clear();
     FGate.Connected();
     FSummary->Connected();
     FDisconnectQueued = false;
@@ -168,15 +184,73 @@ bool TProgramSession::Disconnect() {
 
 bool TProgramSession::Reopen() { return FThread->SetCommand(ccReopen); }
 
-void TProgramSession::Read() { FItems->TriggerRead(true); }
+void TProgramSession::Read() {
+    FItems->TriggerRead(true);
+    FRegulator.RequestRead();
+}
+
+const TDataItemList* TProgramSession::RegulatorConfig() const {
+    return FRegulator.Complete() ? &FRegulator.Items() : nullptr;
+}
+
+std::vector<TItemDifference> TProgramSession::WriteChanges(const TConfigFields& AFields, const TTimeOfDay& ANow,
+                                                           char ATimeSeparator) const {
+    if (!FRegulator.Complete())
+        return {};
+    auto written = CopyOfMap(FRegulator.Items());
+    FormToItems(AFields, *written, ANow, ATimeSeparator);
+    return CompareShown(FRegulator.Items(), *written);
+}
+
+bool TProgramSession::PrioritiesWritable(const TConfigFields& AFields) {
+    if (CheckPriorities(AFields))
+        return true;
+    FView.ShowMessage(mkError, MsgErrPriorities.Get());
+    return false;
+}
+
+bool TProgramSession::WriteChecked(const TConfigFields& AFields, const TTimeOfDay& ANow, char ATimeSeparator) {
+    if (FWrite->Writing() || !FRegulator.Complete())
+        return false;
+    if (!PrioritiesWritable(AFields))
+        return false;
+    const TDataItemList& before = FRegulator.Items();
+    TComProtocol* protocol = FThread->Protocol();
+    const std::string device = protocol ? protocol->ConnectionID(FThread->ProtocolHandle()) : std::string();
+    const TBackupSave backup =
+        SaveBackup(before, FBackupFolder, BackupStampNow(), BackupFirmware(before), BackupDevice(device));
+    if (!backup.Saved) {
+        FView.ShowMessage(mkError, backup.Message);
+        return false;
+    }
+    FView.LogMessage(lgNote, backup.FileName);
+    FLastWriteState.clear();
+    FormToItems(AFields, *FItems, ANow, ATimeSeparator);
+    FChecked.Started(before, *FItems);
+    if (!FWrite->Start()) {
+        FChecked.Cancel();
+        return false;
+    }
+    return true;
+}
+
+void TProgramSession::RegulatorReadDone() {
+    if (FChecked.Step() != csNothing) {
+        const TCheckResult result = FChecked.ReadBack(FRegulator.Items());
+        for (const TItemDifference& d : result.Differences)
+            FView.LogMessage(lgError, d.Title + ": " + d.Left + " / " + d.Right);
+        if (result.HasState && result.Failed)
+            FLastWriteState = result.Message;
+        FView.ShowMessage(result.Failed ? mkError : mkInformation, result.Message);
+    }
+    FView.RegulatorRead();
+}
 
 bool TProgramSession::Write(const TConfigFields& AFields, const TTimeOfDay& ANow, char ATimeSeparator) {
     if (FWrite->Writing())
         return false;
-    if (!CheckPriorities(AFields)) {
-        FView.ShowMessage(mkError, MsgErrPriorities.Get());
+    if (!PrioritiesWritable(AFields))
         return false;
-    }
     FormToItems(AFields, *FItems, ANow, ATimeSeparator);
     return FWrite->Start();
 }
@@ -197,6 +271,8 @@ void TProgramSession::ThreadCommand(TComCommandCode ACommand, int32_t ARetCode) 
         FDisconnectQueued = false;
     if (ACommand == ccConnect || ACommand == ccDownload)
         Read();
+    if (ACommand == ccWriteAndDelay && FChecked.Active())
+        FChecked.CommitSent();
     FWrite->CommandCompleted(ACommand, ARetCode);
     FView.CommandCompleted(ACommand, ARetCode);
 }
@@ -260,6 +336,15 @@ void TProgramSession::ProgressStop(const std::string& AID) { FView.ProgressStop(
 void TProgramSession::Pause(int AMilliseconds) { FView.Pause(AMilliseconds); }
 
 void TProgramSession::WriteFinished(bool ASuccess, const std::string& AMessage) {
+    if (FChecked.Active()) {
+        // The read-back tells the rest: verified, or the state the regulator is left in (it may
+        // never come when the line is gone, so a failure is said at once).
+        if (!ASuccess)
+            FView.ShowMessage(mkError, AMessage);
+        FChecked.Ended(ASuccess);
+        Read();
+        return;
+    }
     FView.ShowMessage(ASuccess ? mkInformation : mkError, AMessage);
     if (ASuccess)
         Read();

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "Backups.h"
+#include "CheckedWrite.h"
 #include "ComTypes.h"
 #include "ConfigFields.h"
 #include "CsvRecorder.h"
@@ -47,6 +49,8 @@ public:
     virtual void MeasurementPass(const TPass& APass) {}
     // Every command the thread completed, after the session reacted to it.
     virtual void CommandCompleted(TComCommandCode ACommand, int32_t ARetCode) {}
+    // The whole configuration has been read from the regulator (RegulatorConfig() is set).
+    virtual void RegulatorRead() {}
     // The short wait before a finished write's bar goes; a front end without bars may skip it.
     virtual void Pause(int AMilliseconds);
 };
@@ -113,6 +117,10 @@ public:
     bool CanRead() const;
     bool CanWrite() const;
     bool CanTest() const;
+    // The regulator answers from its boot loader (a firmware update did not complete): its
+    // firmware identification reads as zeros, as everything does there. Meaningful once the
+    // identification items have reported after a connect.
+    bool InBootLoader() const;
 
     // ---- actions ----
     // The polling step (every 50 ms): hands the newest reading of every block with new readings
@@ -131,6 +139,21 @@ public:
     // Checks the priorities (the error message and false when they are wrong), copies the fields
     // into the items and starts the write sequence. The caller offers it only while CanWrite().
     bool Write(const TConfigFields& AFields, const TTimeOfDay& ANow = LocalTimeOfDay(), char ATimeSeparator = ':');
+    // The regulator's configuration as last read in this connection (only what it sent); null
+    // until a whole read has come.
+    const TDataItemList* RegulatorConfig() const;
+    // The parameters the fields would change against RegulatorConfig(), which must be set.
+    std::vector<TItemDifference> WriteChanges(const TConfigFields& AFields, const TTimeOfDay& ANow = LocalTimeOfDay(),
+                                              char ATimeSeparator = ':') const;
+    // False, and the priorities message shown, when the fields' output priorities cannot be written.
+    bool PrioritiesWritable(const TConfigFields& AFields);
+    // Write with its guarantees: saves the automatic backup of RegulatorConfig() (a backup that
+    // cannot be saved stops the write with a message), writes, then reads back and reports
+    // "written and verified" or the differences; after a write without a confirmed commit, the
+    // state the regulator is left in (kept in LastWriteState until the next write or connect).
+    bool WriteChecked(const TConfigFields& AFields, const TTimeOfDay& ANow = LocalTimeOfDay(), char ATimeSeparator = ':');
+    // The message about the regulator's state after the last checked write, empty when it ended well.
+    const std::string& LastWriteState() const { return FLastWriteState; }
     // Stops a running write sequence at its next step (TWriteSequence::Abort).
     void AbortWrite() { FWrite->Abort(); }
     // Output 1..4; AButtonDown: the test is on now and is to be switched off.
@@ -144,6 +167,7 @@ private:
     void ThreadProgress(const std::string& AID, TProgressEventType ACode, int AValue, const std::string& AText);
     void ItemUpdate(int AIndex);
     void CheckFirmwareType();
+    void RegulatorReadDone();
 
     // IWriteSequenceHost
     bool QueueCommand(TComCommandCode ACommand, const TComVarData& AVarData, uint32_t AAddress,
@@ -172,4 +196,8 @@ private:
     std::vector<TComCollectionItem> FBlocks; // reused by Poll
     TComCollectionItem FNewest;             // reused by Poll
     bool FDisconnectQueued = false;
+    TRegulatorCopy FRegulator;
+    TCheckedWrite FChecked;
+    std::string FBackupFolder = BackupFolder(); // where StartUp's settings folder keeps backups
+    std::string FLastWriteState;
 };

@@ -1,5 +1,7 @@
 #include "ProgramSettings.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 
@@ -148,6 +150,47 @@ bool SelectDriver(TPluginList& ADrivers, int AIndex, TComThread& AThread) {
     ADrivers.SetItemIndex(AIndex);
     AThread.SetDriver(dynamic_cast<TComDriver*>(ADrivers.Item(AIndex)));
     return true;
+}
+
+namespace {
+// The settings document root of the driver whose port is a device number.
+constexpr const char* NumberedPortRoot = "usb_ftdi_driver_configuration";
+
+// The "port" element of a handle's settings, empty when there is none.
+std::string SavedPort(TPlugin& APlugin, uint32_t AHandle, std::string* ARoot = nullptr) {
+    std::string props;
+    if (!APlugin.PropSave(AHandle, props))
+        return {};
+    TXml doc;
+    try {
+        doc.SetText(AnsiToUtf8(props));
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (doc.Nodes().Count() == 0)
+        return {};
+    const TXmlNode* root = doc.Nodes().GetNode(0);
+    if (ARoot)
+        *ARoot = root->Name();
+    const TXmlNode* port = root->Children().FindNode("port");
+    return port ? port->AsDisplayString() : std::string();
+}
+} // namespace
+
+int NumberedPortCount(TPlugin& APlugin) {
+    std::string root;
+    SavedPort(APlugin, 0, &root);
+    std::string defaults;
+    if (root != NumberedPortRoot || !APlugin.PropSave(0, defaults))
+        return -1;
+    int count = 0;
+    uint32_t handle = 0;
+    if (SetDriverPort(APlugin, "2147483647") && APlugin.Open(handle) && handle) {
+        count = std::atoi(SavedPort(APlugin, handle).c_str()) + 1;
+        APlugin.Close(handle);
+    }
+    APlugin.PropLoad(0, defaults);
+    return std::max(count, 0);
 }
 
 bool SetDriverPort(TPlugin& APlugin, const std::string& APort) {

@@ -56,5 +56,11 @@ bool SelectDriver(TPluginList& ADrivers, int AIndex, TComThread& AThread);
 // driver, the port name for the serial-port driver. False when the driver does not take it.
 bool SetDriverPort(TPlugin& APlugin, const std::string& APort);
 
+// For a driver whose port is a device number (the FTDI driver): how many devices it lists now,
+// found through the boundary (a new instance fits its port into the list, so one opened with
+// the highest number tells the count); its default settings are left as they were. -1 for a
+// driver whose port is a name.
+int NumberedPortCount(TPlugin& APlugin);
+
 // The folder part of a file name, ending with its separator; empty without one.
 std::string FolderOf(const std::string& AFileName);

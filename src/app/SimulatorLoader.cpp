@@ -4,11 +4,12 @@
 
 #include "DynLib.h"
 #include "Folders.h"
+#include "ProgramFiles.h"
 
-std::string SimulatorFolder(const std::string& AProgramFolder) {
+std::string SimulatorFolder() {
     if (const char* dir = std::getenv("TRELLION_SIM_DIR"); dir && *dir)
         return dir;
-    return JoinPath(JoinPath(AProgramFolder, ".."), "sim");
+    return SimulatorLibraryFolder();
 }
 
 std::string LoadSimulator(const std::string& AFolder) {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-// The stand-in's folder: TRELLION_SIM_DIR when set, else "<program folder>/../sim".
-std::string SimulatorFolder(const std::string& AProgramFolder);
+// The stand-in's folder: TRELLION_SIM_DIR when set, else the program's own (ProgramFiles.h).
+std::string SimulatorFolder();
 // Loads the stand-in from AFolder and keeps it loaded; the loader's error text on failure, empty
 // on success.
 std::string LoadSimulator(const std::string& AFolder);

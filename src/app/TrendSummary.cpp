@@ -1,7 +1,10 @@
 #include "TrendSummary.h"
 
+#include <cmath>
 #include <numeric>
 
+#include "AppTexts.h"
+#include "DisplayRules.h"
 #include "TimeText.h"
 
 double TTrendSummary::TTotals::TotalEnergy() const { return std::accumulate(Energy.begin(), Energy.end(), 0.0); }
@@ -54,4 +57,26 @@ void TTrendSummary::Reading(const TReading& AReading) {
         FHaveEnergy[n] = true;
         FLastEnergy[n] = AReading.Value;
     }
+}
+
+namespace {
+
+std::string WhText(double AWh) {
+    return AWh >= 1000 ? PlainNumber(AWh / 1000, 2) + " kWh" : PlainNumber(AWh, 0) + " Wh";
+}
+
+std::string TotalsText(const TTrendSummary::TTotals& ATotals) {
+    static const char* const Outputs[MapOutputCount] = {"T1", "T2", "R1", "R2"};
+    std::string text;
+    for (size_t n = 0; n < ATotals.Energy.size(); ++n)
+        text += std::string(Outputs[n]) + " " + WhText(ATotals.Energy[n]) + ", ";
+    return text + MsgTrendTotal.Get() + " " + WhText(ATotals.TotalEnergy()) + ", " + MsgTrendExported.Get() + " " +
+           DurationText(std::floor(ATotals.ExportMs / 60000));
+}
+
+} // namespace
+
+std::string TTrendSummary::Text() const {
+    return MsgTrendSinceConnect.Get() + ": " + TotalsText(FConnected) + "; " + MsgTrendToday.Get() + ": " +
+           TotalsText(FToday);
 }

@@ -6,6 +6,7 @@
 // User-interface thread.
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "MeasurementFeed.h"
@@ -29,6 +30,10 @@ public:
 
     const TTotals& SinceConnecting() const { return FConnected; }
     const TTotals& Today() const { return FToday; }
+
+    // "Od připojení: T1 1.25 kWh, T2 800 Wh, R1 0 Wh, R2 0 Wh, celkem 2.05 kWh, přetoky do sítě
+    // 0 h 12 min; Dnes: ..." in the language in force.
+    std::string Text() const;
 
 private:
     std::array<int, MapOutputCount> FEnergyColumn{};

@@ -9,6 +9,7 @@
 
 #include "AppTexts.h"
 #include "Backups.h"
+#include "CheckedWrite.h"
 #include "CliRunner.h"
 #include "ComThread.h"
 #include "ConfigComparison.h"
@@ -22,6 +23,8 @@
 #include "DisplayRules.h"
 #include "FirmwareImage.h"
 #include "TimeText.h"
+#include "FirmwareTexts.h"
+#include "ProtoLumen.h"
 #include "ProgramSession.h"
 #include "FirmwareIdentity.h"
 #include "ShownText.h"
@@ -33,11 +36,7 @@ namespace {
 
 TConsoleLevel LevelOf(const TCliOptions& AOptions) { return {AOptions.Quiet, AOptions.Verbose}; }
 
-void PrintLine(const std::string& AText) {
-    std::fputs(AText.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+bool PrintLine(const std::string& AText) { return WriteResult(AText + "\n"); }
 
 // A JSON object of title -> text pairs.
 std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& APairs) {
@@ -101,21 +100,36 @@ int SaveFile(TDataItemList& AList, const std::string& AFileName, const TConsoleL
     ThroughFields(AList);
     const TConfigSave save = SaveConfiguration(AList, AFileName);
     if (!save.Saved) {
+        // The content is the program's own: what failed is the file system.
         ReportMessage(ALevel, lgError, save.Message);
-        return ceUsage;
+        return ceFile;
     }
     ReportMessage(ALevel, lgNote, save.Message);
     return ceOk;
 }
 
-// Connects and reads the whole configuration; reading must be allowed by the firmware gate.
-int ConnectAndRead(TCliRunner& ARunner) {
-    if (!ARunner.Connect() || !ARunner.ReadItems())
+// The window's firmware gate over what a command does with the values read: another device type
+// refuses everything and an incompatible version reading (the session has said why), writing and
+// tests wait for a compatible type; a boot loader has no configuration to read or write.
+int GateVerdict(TCliRunner& ARunner, bool AWrite) {
+    const TProgramSession& session = ARunner.Session();
+    const TFirmwareGate& gate = session.Gate();
+    if (gate.DeviceIncompatible() || ARunner.Failed())
         return ceDevice;
-    // The gate has said why (incompatible firmware version).
-    if (!ARunner.Session().Gate().ReadEnabled())
+    if (session.InBootLoader()) {
+        ReportMessage(ARunner.Level(), lgError, MsgFirmwareInBootLoader.Get());
+        return ceDevice;
+    }
+    if (!gate.ReadEnabled() || (AWrite && !gate.WriteEnabled()))
         return ceDevice;
     return ceOk;
+}
+
+// Connects and reads the whole configuration, as far as the firmware gate lets it be used.
+int ConnectAndRead(TCliRunner& ARunner, bool AWrite) {
+    if (!ARunner.Connect() || !ARunner.ReadItems())
+        return ceDevice;
+    return GateVerdict(ARunner, AWrite);
 }
 
 // The live measurements: every measured item except the firmware identification.
@@ -142,8 +156,7 @@ void PrintWatch(TCliRunner& ARunner, const std::vector<int>& AIndices, bool ATab
             row.resize(24, ' ');
             out += row + text + "\n";
         }
-        std::fputs(out.c_str(), stdout);
-        std::fflush(stdout);
+        WriteResult(out);
         return;
     }
     std::string line;
@@ -162,10 +175,6 @@ std::string JsonPass(const std::vector<TMeasurementColumn>& AColumns, const TPas
     return out + "}";
 }
 
-void PrintText(const std::string& AText) {
-    std::fputs(AText.c_str(), stdout);
-    std::fflush(stdout);
-}
 
 // watch --json and --csv: a line per complete pass, the first only once every value was read.
 int WatchPasses(TCliRunner& ARunner, const TCliOptions& AOptions) {
@@ -179,11 +188,14 @@ int WatchPasses(TCliRunner& ARunner, const TCliOptions& AOptions) {
         TPass pass;
         while (ARunner.TakePass(pass)) {
             if (AOptions.Csv) {
-                PrintText((headed ? "" : csv.Header()) + csv.Row(pass));
+                WriteResult((headed ? "" : csv.Header()) + csv.Row(pass));
                 headed = true;
             } else {
                 PrintLine(JsonPass(columns, pass));
             }
+            // Nobody reads the values any more (main says why).
+            if (!StdoutFailure().empty())
+                return ceFile;
             if (AOptions.Count > 0 && ++shown >= AOptions.Count)
                 return ceOk;
         }
@@ -205,15 +217,6 @@ bool AskToWrite() {
     if (!std::getline(std::cin, answer))
         return false;
     return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y' || answer[0] == 'a' || answer[0] == 'A');
-}
-
-// A copy of AList's values in a list of its own, kept while AList changes.
-std::unique_ptr<TDataItemList> CopyOf(const TDataItemList& AList) {
-    auto copy = FreeMap();
-    for (int i = 0; i < AList.Count(); ++i)
-        for (int e = 0; e < AList.Items(i)->Count(); ++e)
-            copy->Items(i)->SetValue(e, AList.Items(i)->GetValue(e));
-    return copy;
 }
 
 // The automatic backup of AConfig (the regulator's configuration as read) unless --no-backup.
@@ -281,7 +284,7 @@ int WriteConfiguration(TCliRunner& ARunner, const TCliOptions& AOptions, const s
                       "no terminal to ask whether to write: add --yes to write without asking");
         return ceUsage;
     }
-    if (const int code = ConnectAndRead(ARunner); code != ceOk)
+    if (const int code = ConnectAndRead(ARunner, true); code != ceOk)
         return code;
     TProgramSession& session = ARunner.Session();
     TDataItemList& items = ARunner.Items();
@@ -289,7 +292,7 @@ int WriteConfiguration(TCliRunner& ARunner, const TCliOptions& AOptions, const s
         return ceDevice;
 
     // What the regulator holds now: the list of changes, the backup, the state after a failure.
-    const auto before = CopyOf(items);
+    const auto before = CopyOfMap(items);
 
     // The file over the regulator's configuration, as the window has it after opening the file.
     if (!LoadFile(items, AFileName, ARunner.Level()))
@@ -381,7 +384,9 @@ int CheckCommandFiles(const TCliOptions& AOptions) {
         // put into its boot loader.
         TSegments segments;
         const std::string& file = AOptions.Args[0];
-        const TFirmwareReadResult result = ReadFirmwareFile(file, TProgramSession::ExpectedFirmwareCode, segments);
+        TFirmwareReadResult result = ReadFirmwareFile(file, TProgramSession::ExpectedFirmwareCode, segments);
+        if (result == frOk)
+            result = CheckFirmwareAddresses(segments, DefaultProtoLumen().AddressRange());
         if (result != frOk) {
             const TMessageText* text = FirmwareReadResultText(result);
             ReportMessage(level, lgError, text ? FormatMsg(text->Get(), file) : file);
@@ -416,7 +421,7 @@ int RunInfo(TCliRunner& ARunner, const TCliOptions& AOptions) {
         PrintLine("device: " + device);
         PrintLine("regulator time: " + time);
     }
-    return ARunner.Failed() ? ceDevice : ceOk;
+    return GateVerdict(ARunner, false);
 }
 
 int RunWatch(TCliRunner& ARunner, const TCliOptions& AOptions) {
@@ -429,6 +434,9 @@ int RunWatch(TCliRunner& ARunner, const TCliOptions& AOptions) {
     int shown = 0;
     for (;;) {
         PrintWatch(ARunner, watched, table);
+        // Nobody reads the values any more (main says why).
+        if (!StdoutFailure().empty())
+            return ceFile;
         if (AOptions.Count > 0 && ++shown >= AOptions.Count)
             return ceOk;
         ARunner.ClearReported();
@@ -462,7 +470,7 @@ int RunRecord(TCliRunner& ARunner, const TCliOptions& AOptions) {
     // The file is made before the regulator is touched: a bad name costs no connection.
     if (const std::string error = recorder.Start(file); !error.empty()) {
         ReportMessage(ARunner.Level(), lgError, "cannot write " + file + ": " + error);
-        return ceUsage;
+        return ceFile;
     }
     if (!ARunner.Connect())
         return Interrupted() ? ceOk : ceDevice;
@@ -476,14 +484,17 @@ int RunRecord(TCliRunner& ARunner, const TCliOptions& AOptions) {
     }
     const bool written = recorder.Recording();
     recorder.Stop();
-    if (!written || ARunner.Failed())
+    if (ARunner.Failed())
         return ceDevice;
+    // A row could not be written (the recorder has said why): a full disk, not the regulator.
+    if (!written)
+        return ceFile;
     ReportMessage(ARunner.Level(), lgNote, std::to_string(recorder.Rows()) + " rows recorded in " + file);
     return ceOk;
 }
 
 int RunRead(TCliRunner& ARunner, const TCliOptions& AOptions) {
-    if (const int code = ConnectAndRead(ARunner); code != ceOk)
+    if (const int code = ConnectAndRead(ARunner, false); code != ceOk)
         return code;
     return SaveFile(ARunner.Items(), AOptions.Output, ARunner.Level());
 }
@@ -493,7 +504,7 @@ int RunDiff(TCliRunner& ARunner, const TCliOptions& AOptions) {
     std::vector<bool> present;
     if (!LoadFile(*file, AOptions.Args[0], ARunner.Level(), &present))
         return ceUsage;
-    if (const int code = ConnectAndRead(ARunner); code != ceOk)
+    if (const int code = ConnectAndRead(ARunner, false); code != ceOk)
         return code;
     const auto diffs = CompareShown(ARunner.Items(), *file, &present);
     if (!diffs.empty() || AOptions.Json)
@@ -531,11 +542,9 @@ int RunBackups(const TCliOptions& AOptions) {
 int RunTest(TCliRunner& ARunner, const TCliOptions& AOptions) {
     const int output = AOptions.Args[0][0] - '0';
     const bool on = AOptions.Args[1] == "on";
-    if (const int code = ConnectAndRead(ARunner); code != ceOk)
+    if (const int code = ConnectAndRead(ARunner, true); code != ceOk)
         return code;
     TProgramSession& session = ARunner.Session();
-    if (!session.Gate().WriteEnabled())
-        return ceDevice;
     const int index = OutputItemIndex(okTest, output);
     const bool running = ARunner.Items().Items(index)->GetValue(0) != 0;
     // An item sends nothing when it already holds the value: the regulator is in that state.
@@ -564,15 +573,19 @@ int RunTest(TCliRunner& ARunner, const TCliOptions& AOptions) {
 }
 
 int RunFirmware(TCliRunner& ARunner, const TCliOptions& AOptions) {
-    if (!ARunner.Connect())
+    // Another device's firmware is never replaced: its type is checked before its boot mode. An
+    // incompatible version or a boot loader is what an update mends, so they go on.
+    if (!ARunner.Connect() || !ARunner.ReadItems({FIndFWType, FIndFWVersion}))
         return ceDevice;
     TProgramSession& session = ARunner.Session();
+    if (session.Gate().DeviceIncompatible() || ARunner.Failed())
+        return ceDevice;
     // The configuration as the old firmware holds it; a firmware the program cannot read from
     // (the reason for many an update) or a unit that does not answer gets its update without.
     if (!AOptions.NoBackup) {
         if (!ARunner.ReadItems() && Interrupted())
             return ceDevice;
-        if (ARunner.TimedOut() || !session.Gate().ReadEnabled())
+        if (ARunner.TimedOut() || !session.Gate().ReadEnabled() || session.InBootLoader())
             ReportMessage(ARunner.Level(), lgWarning, "no backup: the configuration could not be read");
         else if (const int code = SaveAutomaticBackup(ARunner, ARunner.Items(), AOptions); code != ceOk)
             return code;
@@ -580,17 +593,13 @@ int RunFirmware(TCliRunner& ARunner, const TCliOptions& AOptions) {
     ARunner.ForgetCompletion(ccDownload);
     if (!session.UpdateFirmware(AOptions.Args[0]))
         return ceDevice;
-    // The download is bounded by the thread's own timeouts per block; this only guards a hang.
-    constexpr int DownloadBoundMs = 30 * 60 * 1000;
-    if (!ARunner.RunUntil([&] { return ARunner.Completion(ccDownload) >= 0; }, DownloadBoundMs)) {
-        ARunner.ReportWaitFailure();
+    if (!ARunner.RunCommand(ccDownload))
         return ceDevice;
-    }
     if (ARunner.Completion(ccDownload) != 0)
         return ceDevice;
-    // After the reset the regulator reports its new identification.
+    // After the reset the regulator reports its new identification, which the gate judges.
     if (!ARunner.ReadItems({FIndFWType, FIndFWVersion}))
         return ceDevice;
     PrintLine("firmware version: " + FirmwareIdentity(ARunner.Items()).Text());
-    return ARunner.Failed() ? ceDevice : ceOk;
+    return GateVerdict(ARunner, false);
 }

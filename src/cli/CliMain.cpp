@@ -7,9 +7,12 @@
 #include "CliCommands.h"
 #include "CliOptions.h"
 #include "CliRunner.h"
+#include "CliDoctor.h"
 #include "ComThreads.h"
 #include "Console.h"
+#include "ProgramInfo.h"
 #include "Synchronize.h"
+#include "Terminal.h"
 
 namespace {
 
@@ -24,6 +27,8 @@ int RunCommand(const TCliOptions& AOptions) {
     }
     TCliRunner runner(AOptions);
     int code = ceOk;
+    if (AOptions.Command == "doctor")
+        return RunDoctorCommand(runner, AOptions);
     if (!runner.Open(code))
         return code;
     // Files are checked with the language in force, before the regulator is touched.
@@ -41,9 +46,20 @@ int RunCommand(const TCliOptions& AOptions) {
     return ceUsage;
 }
 
+// A script must never take results it did not get (an empty diff) for a success.
+int WithStdoutChecked(int ACode) {
+    const std::string failure = StdoutFailure();
+    if (failure.empty())
+        return ACode;
+    std::fprintf(stderr, "error: cannot write the results to standard output: %s\n", failure.c_str());
+    // Success and differences are results; neither reached the reader.
+    return ACode == ceOk || ACode == ceVerify ? ceFile : ACode;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    GuardStandardStreams();
     SetMainThread();
     const std::vector<std::string> args(argv + 1, argv + argc);
     TCliOptions options;
@@ -53,12 +69,16 @@ int main(int argc, char* argv[]) {
         return ceUsage;
     }
     if (options.Help) {
-        std::fputs(CliHelpText(), stdout);
+        WriteResult(CliHelpText());
+        return WithStdoutChecked(ceOk);
+    }
+    if (options.Version) {
+        std::printf("trellion-cli %s\n", VersionText().c_str());
         return ceOk;
     }
     InstallInterruptHandler();
     const int code = RunCommand(options);
     // The registry unloads the driver libraries last, after every thread has stopped.
     FreeComThreads();
-    return code;
+    return WithStdoutChecked(code);
 }

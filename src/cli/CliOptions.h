@@ -4,14 +4,20 @@
 #include <string>
 #include <vector>
 
-// Exit codes a script can rely on.
+// Exit codes a script can rely on; CliExitCodes describes each for --help (and the README).
 enum TCliExit : int {
     ceOk = 0,
     ceDevice = 1, // communication or device failure (also an interrupted run)
     ceUsage = 2,  // usage error or an invalid file
     ceVerify = 3, // differences: diff found some, or the read-back after a write differs
-    ceFile = 4,   // a file that must be written cannot be (a backup before a write)
+    ceFile = 4,   // a file (a backup, a saved file) or standard output cannot be written, not for its content
 };
+
+struct TCliExitText {
+    TCliExit Code;
+    const char* Text; // lines of at most 80 columns after the code, joined by "\n"
+};
+extern const TCliExitText CliExitCodes[5];
 
 struct TCliOptions {
     bool Simulate = false;
@@ -25,6 +31,7 @@ struct TCliOptions {
     bool Quiet = false;
     bool Verbose = false;
     bool Help = false;
+    bool Version = false;
 
     std::string Command;
     std::vector<std::string> Args; // positional arguments of the command
@@ -40,8 +47,8 @@ struct TCliOptions {
 bool ParseCliOptions(const std::vector<std::string>& AArgs, TCliOptions& AOptions, std::string& AError);
 
 // The plug-in file --driver names: the bundled FTDI ("ferrolink", also for an empty text) or
-// serial-port ("serial") driver in AProgramFolder, otherwise ADriver itself as a path.
-std::string DriverLibraryPath(const std::string& ADriver, const std::string& AProgramFolder);
+// serial-port ("serial") driver in APluginFolder, otherwise ADriver itself as a path.
+std::string DriverLibraryPath(const std::string& ADriver, const std::string& APluginFolder);
 
 // The text of --help.
 const char* CliHelpText();

@@ -1,10 +1,9 @@
 #include "CliRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "AppTexts.h"
 #include "Clock.h"
@@ -14,7 +13,9 @@
 #include "ConfigDefaults.h"
 #include "DisplayRules.h"
 #include "DynLib.h"
+#include "FileRead.h"
 #include "Folders.h"
+#include "ProgramFiles.h"
 #include "Language.h"
 #include "SimulatorLoader.h"
 #include "Terminal.h"
@@ -32,14 +33,20 @@ int TimeoutFromEnvironment(int ADefault) {
     return static_cast<int>(seconds * 1000);
 }
 
-bool ReadWholeFile(const std::string& AFileName, std::string& AText) {
-    std::ifstream in(AFileName, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    AText = text.str();
-    return !in.bad();
+// A device number of the FTDI driver must name a device that is there: the driver would fit any
+// other number into its list and talk to another regulator. Empty when APort is fine.
+std::string NumberedPortError(TPlugin& ADriver, const std::string& APort) {
+    const int count = NumberedPortCount(ADriver);
+    if (count < 0)
+        return {};
+    const bool number = !APort.empty() && APort.size() <= 9 && APort.find_first_not_of("0123456789") == std::string::npos;
+    if (number && std::atoi(APort.c_str()) < count)
+        return {};
+    std::string there = count == 0   ? "no FTDI device is attached"
+                        : count == 1 ? "the one attached FTDI device is --port 0"
+                                     : "the attached FTDI devices are --port 0 to --port " + std::to_string(count - 1);
+    return "--port " + APort + ": " + (number ? "there is no such device; " : "the FTDI driver's port is a device number; ") +
+           there;
 }
 
 } // namespace
@@ -47,16 +54,24 @@ bool ReadWholeFile(const std::string& AFileName, std::string& AText) {
 std::string ApplyCliLanguage(const std::string& AKey, TPluginList* ADrivers) {
     if (AKey == "czech")
         return {};
+    const std::string folder = LanguageFolder();
     // Only a language asked for by name must exist; the user's own falls back to the built-in texts.
     if (!AKey.empty()) {
-        const std::string fileName = JoinPath(ProgramFolder(), AKey + ".xml");
-        if (!std::ifstream(fileName))
-            return "no language file " + fileName;
+        // A key names a file of the language folder, never a path to somewhere else.
+        if (AKey == "." || AKey == ".." || AKey.find_first_of("/\\:") != std::string::npos)
+            return "--lang takes the name of a language file in " + folder +
+                   " (\"english\" for english.xml), not \"" + AKey + "\"";
+        const std::string fileName = JoinPath(folder, AKey + ".xml");
+        const TFileRead file = ReadRegularFile(fileName);
+        if (file.Status == fsMissing)
+            return "no language \"" + AKey + "\": looked for " + fileName;
+        if (file.Status != fsOk)
+            return file.Error;
     }
     std::string language = AKey;
     // The CLI has no captions or combos; only the message texts and the driver's texts matter.
     TMemoryLanguageTarget target;
-    return LoadLanguage(language, ProgramFolder(), SystemPrimaryLanguage(), target, ADrivers);
+    return LoadLanguage(language, folder, SystemPrimaryLanguage(), target, ADrivers);
 }
 
 TCliRunner::TCliRunner(const TCliOptions& AOptions)
@@ -77,14 +92,14 @@ TCliRunner::~TCliRunner() {
 bool TCliRunner::Open(int& AExit) {
     AExit = ceDevice;
     if (FOptions.Simulate) {
-        const std::string folder = SimulatorFolder(ProgramFolder());
+        const std::string folder = SimulatorFolder();
         const std::string error = LoadSimulator(folder);
         if (!error.empty()) {
             ReportMessage(FLevel, lgError, "cannot load the simulated regulator from " + folder + ": " + error);
             return false;
         }
     }
-    const std::string driver = DriverLibraryPath(FOptions.DriverPath, ProgramFolder());
+    const std::string driver = DriverLibraryPath(FOptions.DriverPath, PluginFolder());
     // Held until the process ends: a driver's dialog toolkit loads libraries that keep data for
     // the life of the process, and unloading them at the registry's end would only orphan it
     // (leak checkers report it) just before the program exits anyway.
@@ -98,9 +113,22 @@ bool TCliRunner::Open(int& AExit) {
         return false;
     }
     if (!FOptions.DriverSettings.empty()) {
-        std::string settings;
-        if (!ReadWholeFile(FOptions.DriverSettings, settings) || !drivers.Item(0)->PropLoad(0, settings)) {
+        const TFileRead settings = ReadRegularFile(FOptions.DriverSettings);
+        if (settings.Status != fsOk) {
+            ReportMessage(FLevel, lgError, "driver settings: " + settings.Error);
+            AExit = ceUsage;
+            return false;
+        }
+        if (!drivers.Item(0)->PropLoad(0, settings.Content)) {
             ReportMessage(FLevel, lgError, "invalid driver settings file: " + FOptions.DriverSettings);
+            AExit = ceUsage;
+            return false;
+        }
+    }
+    if (!FOptions.Port.empty()) {
+        const std::string error = NumberedPortError(*drivers.Item(0), FOptions.Port);
+        if (!error.empty()) {
+            ReportMessage(FLevel, lgError, error);
             AExit = ceUsage;
             return false;
         }
@@ -117,11 +145,16 @@ bool TCliRunner::Open(int& AExit) {
     }
     if (!FOptions.ProtocolSettings.empty()) {
         // New protocol instances copy the defaults; an instance already open takes them too.
-        std::string settings;
+        const TFileRead file = ReadRegularFile(FOptions.ProtocolSettings);
+        if (file.Status != fsOk) {
+            ReportMessage(FLevel, lgError, "protocol settings: " + file.Error);
+            AExit = ceUsage;
+            return false;
+        }
+        const std::string& settings = file.Content;
         TComProtocol* protocol = FSession->Thread().Protocol();
         const uint32_t handle = FSession->Thread().ProtocolHandle();
-        if (!ReadWholeFile(FOptions.ProtocolSettings, settings) || !protocol || !protocol->PropLoad(0, settings) ||
-            (handle != 0 && !protocol->PropLoad(handle, settings))) {
+        if (!protocol || !protocol->PropLoad(0, settings) || (handle != 0 && !protocol->PropLoad(handle, settings))) {
             ReportMessage(FLevel, lgError, "invalid protocol settings file: " + FOptions.ProtocolSettings);
             AExit = ceUsage;
             return false;
@@ -140,6 +173,38 @@ bool TCliRunner::RunUntil(const std::function<bool()>& ADone, int ATimeoutMs) {
         FPump->Run(ADone, [this] { return FFailed || Interrupted(); }, static_cast<double>(ATimeoutMs));
     FTimedOut = result == TSessionPump::prTimedOut;
     return result == TSessionPump::prDone;
+}
+
+int TCliRunner::StallMs() const {
+    // A block of 512 bytes at 300 Bd, three attempts, or the boot loader's restart, fit easily.
+    constexpr int LeastStallMs = 2 * 60 * 1000;
+    return std::max(LeastStallMs, 4 * FTimeoutMs);
+}
+
+bool TCliRunner::RunCommand(TComCommandCode ACommand) {
+    auto completed = [&] { return Completion(ACommand) >= 0; };
+    for (;;) {
+        const unsigned activity = FActivity;
+        if (RunUntil(completed, StallMs()))
+            return true;
+        if (!Interrupted() && !FFailed && FActivity != activity)
+            continue;
+        ReportWaitFailure();
+        break;
+    }
+    // The thread's own account (nothing sent yet, or the regulator left in its boot loader) is
+    // what the user must see, so it is waited for rather than cut off by the exit.
+    TComThread& thread = FSession->Thread();
+    FPump->Run(
+        [&] {
+            if (completed())
+                return true;
+            thread.AbortCommand();
+            return false;
+        },
+        nullptr, static_cast<double>(StallMs()));
+    FProgress.BreakLine();
+    return false;
 }
 
 bool TCliRunner::Connect() {
@@ -228,6 +293,7 @@ void TCliRunner::ShowMessage(TMessageKind AKind, const std::string& AText) {
 }
 
 void TCliRunner::LogMessage(TKLogType ACode, const std::string& AText) {
+    ++FActivity;
     FProgress.BreakLine();
     ReportMessage(FLevel, ACode, AText);
 }
@@ -235,12 +301,19 @@ void TCliRunner::LogMessage(TKLogType ACode, const std::string& AText) {
 void TCliRunner::ThreadError(TKLogType ACode, const std::string& AText) { LogMessage(ACode, AText); }
 
 void TCliRunner::ProgressStart(const std::string& AID, int ASteps, const std::string& AText) {
+    ++FActivity;
     FProgress.Start(AID, ASteps, AText);
 }
 
-void TCliRunner::ProgressAdvance(const std::string& AID, int APosition) { FProgress.Advance(AID, APosition); }
+void TCliRunner::ProgressAdvance(const std::string& AID, int APosition) {
+    ++FActivity;
+    FProgress.Advance(AID, APosition);
+}
 
-void TCliRunner::ProgressStop(const std::string& AID) { FProgress.Stop(AID); }
+void TCliRunner::ProgressStop(const std::string& AID) {
+    ++FActivity;
+    FProgress.Stop(AID);
+}
 
 void TCliRunner::MeasurementPass(const TPass& APass) { FPasses.push_back(APass); }
 

@@ -49,6 +49,14 @@ public:
     // interrupted or ATimeoutMs passed (false; Interrupted()/TimedOut() tell which).
     bool RunUntil(const std::function<bool()>& ADone, int ATimeoutMs);
     bool TimedOut() const { return FTimedOut; }
+
+    // Waits for the completion of a long command (a firmware download) that may take as long as
+    // its data and the link's speed need: it is bounded by its progress, ending only when the
+    // thread has reported nothing for StallMs(). On an interrupt or a stall the thread is asked to
+    // stop at its next safe point and the loop runs until it says where it stopped. False unless
+    // the command completed (its result is in Completion).
+    bool RunCommand(TComCommandCode ACommand);
+    int StallMs() const;
     // The device was found incompatible and is being disconnected.
     bool Failed() const { return FFailed; }
 
@@ -106,5 +114,6 @@ private:
     std::deque<TPass> FPasses;
     bool FFailed = false;
     bool FTimedOut = false;
+    unsigned FActivity = 0; // thread messages and progress events seen, for RunCommand
     std::unique_ptr<TSessionPump> FPump; // freed after the session's thread has ended
 };

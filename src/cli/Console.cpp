@@ -1,21 +1,45 @@
 #include "Console.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 std::atomic<bool> GInterrupted{false};
+int GStdoutError = 0; // the first errno of a failed write to standard output
 
 extern "C" void OnInterrupt(int) {
     GInterrupted.store(true);
 }
 } // namespace
 
+bool WriteResult(const std::string& AText) {
+    errno = 0;
+    if (std::fwrite(AText.data(), 1, AText.size(), stdout) != AText.size() || std::fflush(stdout) != 0) {
+        if (GStdoutError == 0)
+            GStdoutError = errno ? errno : EIO;
+        std::clearerr(stdout);
+        return false;
+    }
+    return GStdoutError == 0;
+}
+
+std::string StdoutFailure() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 && GStdoutError == 0)
+        GStdoutError = errno ? errno : EIO;
+    return GStdoutError ? std::strerror(GStdoutError) : std::string();
+}
+
 void InstallInterruptHandler() {
     std::signal(SIGINT, OnInterrupt);
 #ifdef SIGTERM
     std::signal(SIGTERM, OnInterrupt);
+#endif
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
 }
 

@@ -8,8 +8,15 @@
 
 #include "Types.h"
 
+// Results on standard output, flushed at once. A failed write (closed, a full disk, a reader that
+// went away) is remembered: the run must end with an error, never look like an empty result.
+bool WriteResult(const std::string& AText);
+// Flushes; the system's reason when standard output could not be written, else empty.
+std::string StdoutFailure();
+
 // Ctrl+C sets a flag instead of ending the process, so the communication thread can be stopped
-// cleanly; the main loop polls it.
+// cleanly; the main loop polls it. A reader that goes away makes writes fail instead of ending
+// the process (see WriteResult).
 void InstallInterruptHandler();
 bool Interrupted();
 // Tests and a repeated run may clear it.

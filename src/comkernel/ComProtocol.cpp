@@ -149,6 +149,11 @@ std::string TComProtocol::ConnectionID(uint32_t AHandle) {
     return object ? object->ConnectionID() : std::string();
 }
 
+int32_t TComProtocol::AddressRange(uint32_t AHandle) {
+    TComProtoLumen* object = Object(AHandle);
+    return object ? object->AddressRange() : 4;
+}
+
 TComDriver* TComProtocol::Driver(uint32_t AHandle) {
     TComProtoLumen* object = Object(AHandle);
     return object ? object->Driver() : nullptr;
@@ -172,6 +177,11 @@ std::string TComProtocol::DriverDescription(uint32_t AHandle) {
 void TComProtocol::SetDriverPropString(uint32_t AHandle, const std::string& AValue) {
     if (TComProtoLumen* object = Object(AHandle))
         object->SetDriverPropString(AValue);
+}
+
+void TComProtocol::SetHandleExchange(uint32_t AHandle, TLumenExchangeEvent AOnExchange) {
+    if (TComProtoLumen* object = Object(AHandle))
+        object->OnExchange = std::move(AOnExchange);
 }
 
 void TComProtocol::SetHandleEvents(uint32_t AHandle, TLogEvent AOnError, TProgressEvent AOnProgress) {

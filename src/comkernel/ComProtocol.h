@@ -56,6 +56,8 @@ public:
 
     bool Connected(uint32_t AHandle);
     std::string ConnectionID(uint32_t AHandle);
+    // Address bytes the handle's requests carry; 4 for an unknown handle.
+    int32_t AddressRange(uint32_t AHandle);
     TComDriver* Driver(uint32_t AHandle);
     void SetDriver(uint32_t AHandle, TComDriver* ADriver);
     uint32_t DriverHandle(uint32_t AHandle);
@@ -65,6 +67,8 @@ public:
     // Routes the events of one handle to its owner. Without routing a handle's events go to
     // OnError/OnProgress below; routing keeps two threads sharing this adapter apart.
     void SetHandleEvents(uint32_t AHandle, TLogEvent AOnError, TProgressEvent AOnProgress);
+    // The end of every exchange of one handle, raised in the handle's thread.
+    void SetHandleExchange(uint32_t AHandle, TLumenExchangeEvent AOnExchange);
 
     bool BuiltIn() const { return true; }
 

@@ -50,7 +50,6 @@ TComThread::~TComThread() {
 void TComThread::Execute() {
     SetCurrentThreadName(FID);
     while (!FTerminated.load()) {
-        FAbortCommand = false;
         FCommandRetCode = 0;
         const TComCommand command = GetCommand();
         const double turnStart = MonotonicMs();
@@ -61,8 +60,11 @@ void TComThread::Execute() {
         const double rest = FThreadSlowDown.load() - (MonotonicMs() - turnStart);
         if (rest > 0)
             Pause(static_cast<int>(std::ceil(rest)));
-        if (command.Command != ccNone)
+        if (command.Command != ccNone) {
             RaiseCommand(command.Command, FCommandRetCode);
+            // Only now: a stop asked for while the command still waited in the queue applies to it.
+            FAbortCommand = false;
+        }
         ++FConnRun;
     }
     FFinished = true;
@@ -137,6 +139,10 @@ void TComThread::Dispatch(const TComCommand& ACommand) {
     }
     switch (ACommand.Command) {
     case ccConnect:
+        FLinkStatistics.Restart();
+        FReadFailed = false;
+        FPassStartMs = -1;
+        FPassedCollections.clear();
         ConnectProtocol();
         break;
     case ccDisconnect:
@@ -160,8 +166,10 @@ void TComThread::Dispatch(const TComCommand& ACommand) {
             if (FTerminated.load())
                 break;
             ConnectProtocol();
-            if (IsConnected())
+            if (IsConnected()) {
                 FReconnectCnt = FReconnectCount.load();
+                FLinkStatistics.AddReconnect();
+            }
         }
         break;
     }
@@ -322,6 +330,8 @@ void TComThread::SetRefreshInterval(int32_t AValue) {
     FWake.notify_all();
 }
 
+TLinkSnapshot TComThread::LinkStatistics() const { return FLinkStatistics.Snapshot(MonotonicMs()); }
+
 TComConnectionStatus TComThread::ConnectionStatus() const {
     const bool connected = Connected();
     if (connected && FDisConnecting.load())
@@ -355,6 +365,8 @@ void TComThread::OpenHandle() {
     if (!FProtocol || !FProtocol->Open(handle))
         return;
     FProtocolHandle = handle;
+    FProtocol->SetHandleExchange(
+        handle, [this](const TLumenExchange& AExchange) { FLinkStatistics.AddExchange(AExchange, MonotonicMs()); });
     FProtocol->SetHandleEvents(
         handle, [this](TKLogType ACode, const std::string& AText) { ReportError(ACode, AText); },
         [this](const std::string& AID, TProgressEventType ACode, int AValue, const std::string& AText) {
@@ -526,6 +538,7 @@ bool TComThread::DoDownload(const TComCommand& ACommand) {
     context.ReportProgress = [this](const std::string& AID, TProgressEventType ACode, int AValue,
                                     const std::string& AText) { ReportProgress(AID, ACode, AValue, AText); };
     context.ExpectedFirmwareCode = ExpectedFirmwareCode();
+    context.AddressBytes = FProtocol ? FProtocol->AddressRange(FProtocolHandle.load()) : 4;
     return DownloadFirmware(VarDataToText(ACommand.VarData), context);
 }
 

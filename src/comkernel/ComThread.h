@@ -31,6 +31,7 @@
 #include "ComCollection.h"
 #include "ComCollectionList.h"
 #include "ComTypes.h"
+#include "LinkStatistics.h"
 #include "Types.h"
 
 class TComDriver;
@@ -62,6 +63,10 @@ public:
     bool SetCommand(const TComCommand& ACommand);
     void ClearCommands();
     int CommandCount() const;
+    // Asks the running command, or the next one when none runs, to stop at its next safe point
+    // (a firmware download: before the boot mode request or between blocks). Cleared when that
+    // command has completed.
+    void AbortCommand() { FAbortCommand = true; }
 
     // ---- attachments (user-interface thread) ----
     // The requested objects; the worker attaches them when it runs the queued command.
@@ -100,6 +105,8 @@ public:
     uint32_t ProtocolHandle() const { return FProtocolHandle.load(); }
     uint32_t DriverHandle() const { return FDriverHandle.load(); }
     const std::string& ID() const { return FID; }
+    // How the link has done since the last ccConnect (any thread; a copy taken under a short lock).
+    TLinkSnapshot LinkStatistics() const;
 
     // ---- events (user-interface thread) ----
     void SetOnCommand(TComCommandEvent AValue);
@@ -183,6 +190,8 @@ private:
 
     // Collections, worker side.
     void PollReadBlock();
+    // A read collection has just read its last block: ends the pass when every one has.
+    void CollectionPassed(const std::string& AID);
     void ServeWriteCollections();
     bool WriteCollection(int ACIndex);
     // Writes every block of ACollection, three attempts each; false when a block failed.
@@ -207,6 +216,11 @@ private:
     int FHeldEvents = 0;
     std::vector<std::function<void()>> FParkedEvents;
     int32_t FCommandRetCode = 0;
+    // The block whose last read failed (its next read is a retry); the refresh pass under way.
+    bool FReadFailed = false;
+    uint32_t FFailedAddress = 0;
+    double FPassStartMs = -1; // -1: no pass began at a collection's start yet
+    std::vector<std::string> FPassedCollections;
 
     // Published by the worker, read anywhere.
     std::atomic<bool> FComError{true};
@@ -225,6 +239,8 @@ private:
     std::atomic<int32_t> FThreadSlowDown;
     std::atomic<int32_t> FRefreshInterval{0};
     std::atomic<TComOptions> FOptions{TComOptions{coAutoReconnect}};
+
+    TLinkStatistics FLinkStatistics; // carries its own lock
     std::atomic<int32_t> FReconnectCount{DefaultReconnectCount};
 
     const std::string FID;

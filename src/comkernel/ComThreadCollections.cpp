@@ -126,8 +126,12 @@ void TComThread::PollReadBlock() {
         return;
     }
     FCollectionData.assign(static_cast<size_t>(size), 0);
+    if (FReadFailed && FFailedAddress == address)
+        FLinkStatistics.AddRetry();
     // A failed read leaves the block as it was; it is read again on its collection's next turn.
-    if (!ProtocolRead(address, FCollectionData))
+    FReadFailed = !ProtocolRead(address, FCollectionData);
+    FFailedAddress = address;
+    if (FReadFailed)
         return;
     const double now = PreciseNow();
     std::lock_guard<std::mutex> lock(FReadCollections.Lock());
@@ -151,6 +155,27 @@ void TComThread::PollReadBlock() {
         block.TimeStamps.resize(reading + 1, 0.0);
     block.TimeStamps[reading] = now;
     collection.SetReadIndex(blockIndex + 1);
+    if (blockIndex + 1 >= collection.Count())
+        CollectionPassed(collectionID);
+}
+
+void TComThread::CollectionPassed(const std::string& AID) {
+    // Called under the read-collection lock.
+    if (std::find(FPassedCollections.begin(), FPassedCollections.end(), AID) == FPassedCollections.end())
+        FPassedCollections.push_back(AID);
+    for (const auto& collection : FReadCollections.Collections()) {
+        if (collection->Mode() == cmWrite || collection->Count() == 0)
+            continue;
+        if (std::find(FPassedCollections.begin(), FPassedCollections.end(), collection->ID()) ==
+            FPassedCollections.end())
+            return;
+    }
+    const double now = MonotonicMs();
+    // The first pass after a connect began wherever the read indices stood: not a whole pass.
+    if (FPassStartMs >= 0)
+        FLinkStatistics.AddRefreshPass(now - FPassStartMs);
+    FPassStartMs = now;
+    FPassedCollections.clear();
 }
 
 bool TComThread::WriteBlocks(const TComCollection& ACollection) {
@@ -160,8 +185,11 @@ bool TComThread::WriteBlocks(const TComCollection& ACollection) {
             continue;
         const TDynBytes data(block.Data.begin(), block.Data.begin() + block.DataSize);
         bool written = false;
-        for (int attempt = 0; attempt < WriteAttempts && !written; ++attempt)
+        for (int attempt = 0; attempt < WriteAttempts && !written; ++attempt) {
+            if (attempt > 0)
+                FLinkStatistics.AddRetry();
             written = ProtocolWrite(block.Address, data, true);
+        }
         if (!written)
             return false;
     }

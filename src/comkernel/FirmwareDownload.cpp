@@ -53,11 +53,17 @@ const TMessageText* TransferBlocks(const std::string& AFileName, const TSegments
 
 // Everything after the image has been read and checked; nullptr on success.
 const TMessageText* RunDownload(const std::string& AFileName, const TSegments& ASegments,
-                                const TFirmwareDownloadContext& AContext) {
+                                const TFirmwareDownloadContext& AContext, bool& AInBootLoader) {
+    auto aborted = [&] { return AContext.IsAborted && AContext.IsAborted(); };
+    if (aborted())
+        return &MsgFirmwareAborted;
     AContext.ReportError(lgInfo, MsgKernelBootModeStart.Get());
     if (!AContext.BootMode())
         return &MsgKernelBootModeFailed;
+    AInBootLoader = true;
     AContext.ReportError(lgInfo, MsgKernelBootModeDone.Get());
+    if (aborted())
+        return &MsgFirmwareAborted;
     if (!DeviceReady(AContext))
         return &MsgFirmwareNotReady;
     if (const TMessageText* failure = TransferBlocks(AFileName, ASegments, AContext))
@@ -74,11 +80,15 @@ const TMessageText* RunDownload(const std::string& AFileName, const TSegments& A
 
 bool DownloadFirmware(const std::string& AFileName, const TFirmwareDownloadContext& AContext) {
     const TMessageText* failure = nullptr;
+    bool inBootLoader = false;
     try {
         // The whole image is read and checked before the device hears anything.
         TSegments segments;
         TFirmwareReadResult result = ReadFirmwareFile(AFileName, AContext.ExpectedFirmwareCode, segments);
-        failure = result == frOk ? RunDownload(AFileName, segments, AContext) : FirmwareReadResultText(result);
+        if (result == frOk)
+            result = CheckFirmwareAddresses(segments, AContext.AddressBytes);
+        failure = result == frOk ? RunDownload(AFileName, segments, AContext, inBootLoader)
+                                 : FirmwareReadResultText(result);
     } catch (...) {
         failure = &MsgFirmwareDownloadFailed;
     }
@@ -86,6 +96,10 @@ bool DownloadFirmware(const std::string& AFileName, const TFirmwareDownloadConte
         return true;
     try {
         AContext.ReportError(lgError, FormatMsg(failure->Get(), AFileName));
+        // Once in its boot loader the device stays there until a whole image has been sent and
+        // it has been reset; the user must know, or the regulator looks merely silent.
+        if (inBootLoader)
+            AContext.ReportError(lgError, MsgFirmwareInBootLoader.Get());
     } catch (...) {
         // Nothing is left to tell the user through; the command still ends normally.
     }

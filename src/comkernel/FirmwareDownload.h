@@ -22,13 +22,17 @@ struct TFirmwareDownloadContext {
     std::function<bool(uint32_t AAddress, const TDynBytes& AData)> Download;
     // The protocol's reset request.
     std::function<bool()> Reset;
-    // True once the user asked to stop (the thread's FAbortCommand); checked between blocks.
+    // True once the user asked to stop (the thread's FAbortCommand); checked before the boot
+    // mode request (stopping there changes nothing on the device) and between blocks.
     std::function<bool()> IsAborted;
     std::function<void(TKLogType ACode, const std::string& AText)> ReportError;
     std::function<void(const std::string& AID, TProgressEventType ACode, int AValue, const std::string& AText)>
         ReportProgress;
     // Firmware type code the image header must carry; empty accepts any.
     std::string ExpectedFirmwareCode;
+    // Address bytes each request carries (the protocol's address range): an image reaching
+    // beyond them is refused before the device hears anything.
+    int AddressBytes = 4;
 };
 
 // Runs the whole download of AFileName and reports every outcome through the context. Never

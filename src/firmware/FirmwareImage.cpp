@@ -1,10 +1,9 @@
 #include "FirmwareImage.h"
 
 #include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <string_view>
 
+#include "FileRead.h"
 #include "FirmwareArchive.h"
 #include "FirmwareContainer.h"
 #include "FirmwareText.h"
@@ -14,7 +13,7 @@ namespace {
 
 // A file this large cannot describe an image within MaxFirmwareImageSize (a HEX text takes
 // under three characters per byte); refused before it is loaded.
-constexpr uintmax_t MaxFirmwareFileSize = 4 * uintmax_t(MaxFirmwareImageSize);
+constexpr size_t MaxFirmwareFileSize = 4 * MaxFirmwareImageSize;
 
 std::string LowerExtension(const std::string& AFileName) {
     size_t dot = AFileName.find_last_of('.');
@@ -100,26 +99,33 @@ TFirmwareReadResult ReadFirmwareImage(TFirmwareImageKind AKind, const uint8_t* A
     return frOk;
 }
 
+TFirmwareReadResult CheckFirmwareAddresses(const TSegments& ASegments, int AAddressBytes) {
+    if (AAddressBytes >= 4)
+        return frOk;
+    const uint64_t limit = AAddressBytes <= 0 ? 0 : uint64_t(1) << (8 * AAddressBytes);
+    for (const TSegment& segment : ASegments)
+        if (uint64_t(segment.Address) + segment.Data.size() > limit)
+            return frIntegrity;
+    return frOk;
+}
+
 TFirmwareReadResult ReadFirmwareFile(const std::string& AFileName, const std::string& AExpectedCode,
                                      TSegments& ASegments) {
     TFirmwareImageKind kind = FirmwareImageKind(AFileName);
     if (kind == fkUnknown)
         return frInvalidFormat;
-    std::error_code ec;
-    // Names are UTF-8 inside the program; say so, or Windows would read them in the ANSI code page.
-    std::filesystem::path path(std::u8string(AFileName.begin(), AFileName.end()));
-    if (!std::filesystem::exists(path, ec))
-        return ec ? frReadFailed : frNotFound;
-    uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec)
-        return frReadFailed;
-    if (size > MaxFirmwareFileSize)
+    const TFileRead file = ReadRegularFile(AFileName, MaxFirmwareFileSize);
+    switch (file.Status) {
+    case fsOk:
+        break;
+    case fsMissing:
+        return frNotFound;
+    case fsTooLarge:
         return frIntegrity;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    case fsNotRegular:
+    case fsFailed:
         return frReadFailed;
-    TDynBytes content(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(content.data()), static_cast<std::streamsize>(size)))
-        return frReadFailed;
-    return ReadFirmwareImage(kind, content.data(), content.size(), AExpectedCode, ASegments);
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.Content.data());
+    return ReadFirmwareImage(kind, bytes, file.Content.size(), AExpectedCode, ASegments);
 }

@@ -48,6 +48,10 @@ TFirmwareImageKind FirmwareImageKind(const std::string& AFileName);
 TFirmwareReadResult ReadFirmwareFile(const std::string& AFileName, const std::string& AExpectedCode,
                                      TSegments& ASegments);
 
+// frIntegrity when a byte of ASegments lies at an address that AAddressBytes address bytes on
+// the wire cannot carry (the device would store it at the address cut to those bytes).
+TFirmwareReadResult CheckFirmwareAddresses(const TSegments& ASegments, int AAddressBytes);
+
 // The same for file contents already in memory, of the given kind.
 TFirmwareReadResult ReadFirmwareImage(TFirmwareImageKind AKind, const uint8_t* AData, size_t ASize,
                                       const std::string& AExpectedCode, TSegments& ASegments);

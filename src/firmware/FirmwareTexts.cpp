@@ -12,3 +12,5 @@ TMessageText MsgFirmwareDownloading("Nahrávám aplikaci... (\"%s\").");
 TMessageText MsgFirmwareDownloadCaption("Nahrávám aplikaci...");
 TMessageText MsgFirmwareDownloaded("Aplikace byla úspěšně nahrána (\"%s\").");
 TMessageText MsgFirmwareAborted("Funkce ukončena uživatelem.");
+TMessageText MsgFirmwareInBootLoader(
+    "Regulátor zůstal v zavaděči a nemá aplikaci. Spusťte nahrávání firmwaru znovu.");

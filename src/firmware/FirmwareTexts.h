@@ -15,3 +15,4 @@ extern TMessageText MsgFirmwareDownloading;
 extern TMessageText MsgFirmwareDownloadCaption;
 extern TMessageText MsgFirmwareDownloaded;
 extern TMessageText MsgFirmwareAborted;
+extern TMessageText MsgFirmwareInBootLoader;

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
+#include <QDockWidget>
+#include <QKeySequence>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -28,14 +30,18 @@
 #include "DynLib.h"
 #include "ExpertForm.h"
 #include "Folders.h"
+#include "ProgramFiles.h"
 #include "FormatSettings.h"
 #include "GuiText.h"
+#include "LanguageTarget.h"
 #include "LogForm.h"
 #include "MessageBox.h"
 #include "ProgramSettings.h"
 #include "ProgramInfo.h"
 #include "ProgressForm.h"
 #include "ProtoLumen.h"
+#include "ToolkitTexts.h"
+#include "TrendView.h"
 #include "VariableMap.h"
 #include "WidgetLanguageTarget.h"
 
@@ -96,6 +102,7 @@ void TMainForm::FormCreate() {
         ComThreads().Drivers().AddByPath(LibFileName("serialdrv"));
     BuildBindings();
     ConnectEditing();
+    BuildTrend();
 
     FTIMain = new QTimer(this);
     FTIMain->setObjectName("TIMain");
@@ -111,6 +118,7 @@ const TSettingsPaths& TMainForm::Paths() {
     if (FSetup.SettingsFile.empty())
         return SettingsPaths();
     FOwnPaths.SettingsFile = FSetup.SettingsFile;
+    FOwnPaths.SettingsFolder = FolderOf(FSetup.SettingsFile);
     FOwnPaths.DataFolder = FSetup.DataFolder.empty() ? FolderOf(FSetup.SettingsFile) : FSetup.DataFolder;
     return FOwnPaths;
 }
@@ -120,12 +128,13 @@ void TMainForm::StartUp() {
         return;
     FStartUp = false;
     TWidgetLanguageTarget target(*this, *FExpertForm, *FLogForm);
-    std::string folder = FSetup.ProgramFolder.empty() ? ProgramFolder() : FSetup.ProgramFolder;
+    std::string folder = FSetup.LanguageFolder.empty() ? LanguageFolder() : FSetup.LanguageFolder;
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
         folder += PathDelim();
     const int primary = FSetup.PrimaryLanguage >= 0 ? FSetup.PrimaryLanguage : SystemPrimaryLanguage();
     const TStartUpState state = FSession->StartUp(target, folder, primary, Paths());
     FLanguage = state.Language;
+    UseToolkitTexts(LanguageLocaleName(FLanguage));
     FOpenFolder = state.Settings.OpenFolder;
     FSaveFolder = state.Settings.SaveFolder;
     FillDriverSelector();
@@ -201,8 +210,29 @@ void TMainForm::CoBDriverChange(int AIndex) { SelectDriver(ComThreads().Drivers(
 
 // ---- The polling tick ----
 
+void TMainForm::BuildTrend() {
+    // Below the form; Ctrl+T shows and hides it, Ctrl+R starts and stops a record.
+    auto* dock = new QDockWidget(QStr(MsgTrendTitle.Get()), this);
+    dock->setObjectName("DKTrend");
+    FTrend = new TTrendView(*FSession, dock);
+    FTrend->SaveFolder = [this] { return QStr(FSaveFolder); };
+    dock->setWidget(FTrend);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    dock->hide();
+    QAction* show = dock->toggleViewAction();
+    show->setObjectName("ACTrend");
+    show->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    addAction(show);
+    auto* record = new QAction(this);
+    record->setObjectName("ACRecord");
+    record->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(record, &QAction::triggered, this, [this] { FTrend->ToggleRecord(QStr(FSaveFolder)); });
+    addAction(record);
+}
+
 void TMainForm::TIMainTimer() {
     FSession->Poll();
+    FTrend->Tick();
     ShowConnectionState();
     ShowLiveState();
     UpdateActions();
@@ -270,8 +300,39 @@ void TMainForm::FormToItems() {
 }
 
 void TMainForm::ACWriteExecute() {
-    FSession->Write(FormFields(), LocalTimeOfDay(), DefaultFormatSettings().TimeSeparator);
+    // Priorities that cannot be written are said at once, before anything is read or previewed.
+    if (!FSession->PrioritiesWritable(FormFields()))
+        return;
+    // The preview's left side is the regulator's configuration: read it first when there is none.
+    if (!FSession->RegulatorConfig()) {
+        FWriteAfterRead = true;
+        FSession->Read();
+        return;
+    }
+    const char separator = DefaultFormatSettings().TimeSeparator;
+    const TConfigFields fields = FormFields();
+    const auto changes = FSession->WriteChanges(fields, LocalTimeOfDay(), separator);
+    if (changes.empty()) {
+        MessageDlg(this, MsgInfNothingToWrite.Get(), miInformation, mbOK);
+        return;
+    }
+    const std::string question =
+        FormatMsg(MsgQstWritePreview.Get(), std::to_string(changes.size())) + "\n\n" + DifferenceLines(changes);
+    if (MessageDlg(this, question, miQuestion, mbYes | mbNo, mbNo) != mbYes)
+        return;
+    FSession->WriteChecked(fields, LocalTimeOfDay(), separator);
     UpdateActions();
+}
+
+void TMainForm::RegulatorRead() {
+    if (!FWriteAfterRead)
+        return;
+    FWriteAfterRead = false;
+    // Not from inside the polling step that completed the read.
+    QTimer::singleShot(0, this, [this] {
+        if (FSession->CanWrite())
+            ACWriteExecute();
+    });
 }
 
 void TMainForm::SetDefaults() {

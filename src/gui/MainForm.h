@@ -28,6 +28,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class TTrendView;
 class TComThread;
 class TDataItem;
 class TDataItemList;
@@ -45,7 +46,7 @@ struct TMainFormSetup {
     std::string DriverPath;        // empty: the driver plug-in beside the program
     std::string SettingsFile;      // empty: the settings file in the user's documents folder
     std::string DataFolder;        // empty: the data folder beside that settings file
-    std::string ProgramFolder;     // empty: the executable's folder (language files)
+    std::string LanguageFolder;    // empty: the installed language files (ProgramFiles.h)
     int PrimaryLanguage = -1;      // -1: the user's
 };
 
@@ -97,11 +98,15 @@ public:
     void ItemUpdated(int AIndex) override { ItemUpdate(AIndex); }
     void CommandCompleted(TComCommandCode ACommand, int32_t ARetCode) override;
     void Pause(int AMilliseconds) override;
+    void RegulatorRead() override;
     // Observes every completed command after the window reacted to it.
     std::function<void(TComCommandCode ACommand, int32_t ARetCode)> OnCommand;
 
     // The 50 ms tick: fetch polled data, show the connection, re-evaluate the enable rules.
     void TIMainTimer();
+    // The trend panel in a dock below the form, hidden until asked for.
+    void BuildTrend();
+    TTrendView& Trend() const { return *FTrend; }
     void ItemUpdate(int AIndex);
     void SetDefaults();
     bool CheckPriorities() const;
@@ -117,6 +122,7 @@ public:
     bool Writing() const { return FSession->Writing(); }
 
     TComThread* Thread() const { return &FSession->Thread(); }
+    const TProgramSession& Session() const { return *FSession; }
     TDataItemList& DataItems() const { return FSession->Items(); }
     TLogForm& LogForm() const { return *FLogForm; }
     TExpertForm& ExpertForm() const { return *FExpertForm; }
@@ -173,6 +179,7 @@ private:
     TMainFormSetup FSetup;
     bool FStartUp = true;
     bool FLoaded = false;
+    bool FWriteAfterRead = false; // Write waits for the configuration it asked the regulator for
     bool FUpdating = false;
     std::unique_ptr<TProgramSession> FSession;
     TSettingsPaths FOwnPaths; // the settings paths a test gave
@@ -192,6 +199,7 @@ private:
     std::unique_ptr<TExpertForm> FExpertForm;
     std::unique_ptr<TProgressForm> FProgressForm;
     QTimer* FTIMain = nullptr;
+    TTrendView* FTrend = nullptr; // in its dock, owned by the window
 
     std::unordered_map<std::string, QWidget*> FControls; // by objectName, filled once built
     std::vector<TItemBinding> FBindings; // by map index

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QLocale>
 #include <QMetaObject>
 #include <QPointer>
@@ -44,6 +45,30 @@ TFormatSettings LocaleFormats() {
     return f;
 }
 
+constexpr const char* HelpText = R"(Usage: trellion [--simulate] [FILE.gvz]
+
+Configures and monitors a Gravon regulator: live values, the configuration (read, edit, check,
+write, keep in files), output tests and firmware updates.
+
+FILE.gvz, when it names an existing file, is loaded as a configuration file before the window
+appears. Without --simulate the program talks to the regulator through the driver chosen in
+the window's connection group: the FTDI driver (needs the chip vendor's D2XX library,
+libftd2xx.so) or the serial-port driver (/dev/ttyUSB0; the user must be in the dialout group).
+The settings are kept in Kestrova/Trellion M/trellion.xml in the user's documents folder.
+The command-line program trellion-cli does the same without a window.
+
+Options:
+  --simulate    use the built-in simulated regulator instead of a real one
+  --help        this text
+  --version     the program's version
+
+Environment:
+  TRELLION_SIM          options of the simulated regulator: link timing, time acceleration,
+                        faults, firmware identification, number of devices
+                        (for example TRELLION_SIM="accel=600,start=10:00")
+  TRELLION_SIM_DIR      folder of the simulated USB converter library
+)";
+
 // Lets a script see that the window is up (TRELLION_SHOWN_MARKER names a file to create) and
 // take a picture of it (TRELLION_SCREENSHOT names a PNG, written a moment after showing).
 void WatchShow(TMainForm& AForm) {
@@ -70,6 +95,18 @@ void WatchShow(TMainForm& AForm) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Answered before anything else, without a display or a settings folder.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(HelpText, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("trellion %s\n", VersionText().c_str());
+            return 0;
+        }
+    }
     // Computed before any window exists, so a language file never changes them.
     ProgramTitle();
     SettingsPaths();
@@ -86,6 +123,11 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
+#ifdef TRELLION_APP_ID
+    // The installed desktop entry and icon: the desktop shows the window under its menu entry.
+    QGuiApplication::setDesktopFileName(TRELLION_APP_ID);
+    QApplication::setWindowIcon(QIcon::fromTheme(TRELLION_APP_ID));
+#endif
     SetMainThread();
     SetWakeMainThread([&app] {
         QMetaObject::invokeMethod(&app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
@@ -93,7 +135,7 @@ int main(int argc, char* argv[]) {
     SetDefaultFormatSettings(LocaleFormats());
 
     if (simulate) {
-        const std::string folder = SimulatorFolder(ProgramFolder());
+        const std::string folder = SimulatorFolder();
         const std::string error = LoadSimulator(folder);
         if (!error.empty())
             std::fprintf(stderr, "trellion: cannot load the simulator from %s: %s\n", folder.c_str(), error.c_str());

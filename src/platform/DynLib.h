@@ -5,7 +5,8 @@
 
 using TLibHandle = void*;
 
-// Loads a library; a bare name is looked up by the system's search order. nullptr on failure.
+// Loads a library; a bare name is looked for in the program's plug-in folder (ProgramFiles.h),
+// then by the system's search order. nullptr on failure.
 TLibHandle LoadLib(const std::string& APath);
 // Loads a library so that its symbols satisfy later loads by name (used to put the D2XX
 // stand-in in front of the vendor library). nullptr on failure.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "Folders.h"
+#include "ProgramFiles.h"
 
 namespace {
 // The loader's error text is per thread, as the system keeps it.
@@ -15,12 +16,13 @@ TLibHandle Load(const std::string& APath, bool AGlobal) {
         GLastError = "empty library path";
         return nullptr;
     }
-    // A bare name is looked for beside the program first, as Windows does. The system's own
-    // search would use the run path of whoever called dlopen, and under the address sanitizer
-    // that is its interceptor, not the program.
+    // A bare name is looked for in the program's plug-in folder first (beside the program, as
+    // Windows does, in the build tree). The system's own search would use the run path of
+    // whoever called dlopen, and under the address sanitizer that is its interceptor, not the
+    // program.
     std::string path = APath;
     if (APath.find('/') == std::string::npos) {
-        const std::string beside = JoinPath(ProgramFolder(), APath);
+        const std::string beside = JoinPath(PluginFolder(), APath);
         if (access(beside.c_str(), F_OK) == 0)
             path = beside;
     }

@@ -144,12 +144,19 @@ bool TComProtoLumen::MsgSend() {
         FSendData.push_back(FCRC.B0());
         FSendData.push_back(FCRC.B1());
     }
+    FExchange = TLumenExchange{};
+    FExchangeStartMs = MonotonicMs();
+    FExchangeOpen = true;
     bool result = FDriver->DataSend(FDriverHandle, FSendData.data(), int32_t(FSendData.size()));
     // The reply check starts from here.
     FCRC.Start(type);
-    if (!result)
+    if (!result) {
+        EndExchange(lfNoReply);
         DoError(lgWarning, FormatMsg(MsgProtoWriteToDriver.Get(), ConnectionID()));
-    return result;
+        return false;
+    }
+    FExchange.BytesSent = int32_t(FSendData.size());
+    return true;
 }
 
 bool TComProtoLumen::MsgReceive(const uint8_t*& AReply, int32_t ACount, bool ACheckCRC) {
@@ -160,6 +167,11 @@ bool TComProtoLumen::MsgReceive(const uint8_t*& AReply, int32_t ACount, bool ACh
     }
     const uint8_t* data = nullptr;
     bool result = FDriver->DataReceive(FDriverHandle, data, ACount) && data;
+    TLumenFailure failure = FExchange.BytesReceived == 0 ? lfNoReply : lfShortReply;
+    if (result) {
+        FExchange.BytesReceived += ACount;
+        failure = lfWrongCheck;
+    }
     if (result && CRCType() != crcNone) {
         const int32_t checked = ACheckCRC ? ACount - 2 : ACount;
         if (checked < 0) {
@@ -171,11 +183,22 @@ bool TComProtoLumen::MsgReceive(const uint8_t*& AReply, int32_t ACount, bool ACh
         }
     }
     if (!result) {
+        EndExchange(failure);
         DoError(lgWarning, FormatMsg(MsgProtoReadFromDriver.Get(), ConnectionID()));
         return false;
     }
     AReply = data;
     return true;
+}
+
+void TComProtoLumen::EndExchange(TLumenFailure AFailure) {
+    if (!FExchangeOpen)
+        return;
+    FExchangeOpen = false;
+    FExchange.RoundTripMs = MonotonicMs() - FExchangeStartMs;
+    FExchange.Failure = AFailure;
+    if (OnExchange)
+        OnExchange(FExchange);
 }
 
 void TComProtoLumen::AddRequestHeader(uint8_t ARequestCode, int32_t ALength, uint32_t AAddress) {
@@ -204,6 +227,7 @@ bool TComProtoLumen::Read(uint32_t AAddress, TDynBytes& AData) {
             return false;
         }
         std::memcpy(AData.data() + APart.Offset, reply, size_t(APart.Length));
+        EndExchange(lfNone);
         return true;
     });
 }
@@ -223,10 +247,11 @@ bool TComProtoLumen::WriteBlocks(uint32_t AAddress, const TDynBytes& AData, bool
         MsgAddData(AData.data() + APart.Offset, APart.Length);
         if (!MsgSend())
             return false;
-        if (!ACheckReply)
-            return true;
         // Only the reply code is read; the driver drops its check bytes at the next send.
-        return ReceiveReplyCode(ARequestCode);
+        if (ACheckReply && !ReceiveReplyCode(ARequestCode))
+            return false;
+        EndExchange(lfNone);
+        return true;
     });
 }
 
@@ -238,9 +263,14 @@ bool TComProtoLumen::SendControl(uint8_t ACode) {
     if (!MsgSend())
         return false;
     // The request went out, but this driver cannot receive the device's answer to it.
-    if (!FDriver->ResetReplies())
+    if (!FDriver->ResetReplies()) {
+        EndExchange(lfNone);
         return false;
-    return ReceiveReplyCode(ReqControl);
+    }
+    if (!ReceiveReplyCode(ReqControl))
+        return false;
+    EndExchange(lfNone);
+    return true;
 }
 
 bool TComProtoLumen::ReceiveReplyCode(uint8_t ARequestCode) {
@@ -252,6 +282,7 @@ bool TComProtoLumen::ReceiveReplyCode(uint8_t ARequestCode) {
         return false;
     }
     if (reply[0] != uint8_t(ARequestCode - ReplyOffset)) {
+        EndExchange(lfWrongReplyCode);
         DoError(lgWarning, MsgProtoBadResponse.Get());
         ErrorPause();
         return false;

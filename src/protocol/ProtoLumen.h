@@ -18,6 +18,21 @@
 
 class TComDriver;
 
+// How one exchange (a request and its reply) ended. A reply that never began is "no reply"; one
+// that began but did not reach its length is "short".
+enum TLumenFailure : uint8_t { lfNone, lfNoReply, lfWrongCheck, lfWrongReplyCode, lfShortReply };
+constexpr int LumenFailureKinds = 5;
+
+struct TLumenExchange {
+    int32_t BytesSent = 0;
+    int32_t BytesReceived = 0;
+    // From handing the request to the driver until the reply was complete or given up; the
+    // error pause after a failure is not part of it.
+    double RoundTripMs = 0;
+    TLumenFailure Failure = lfNone;
+};
+using TLumenExchangeEvent = std::function<void(const TLumenExchange& AExchange)>;
+
 class TComProtoLumen {
 public:
     // ADefault = true gives the built-in defaults (address range 3, crc16Type1, error delay
@@ -84,6 +99,8 @@ public:
 
     TLogEvent OnError;
     TProgressEvent OnProgress;
+    // Raised in the owning thread at the end of every exchange, for the link statistics.
+    TLumenExchangeEvent OnExchange;
 
 protected:
     bool WriteBlocks(uint32_t AAddress, const TDynBytes& AData, bool ACheckReply, uint8_t ARequestCode);
@@ -95,6 +112,8 @@ protected:
     // Sleeps the error delay after an unusable reply.
     void ErrorPause() const;
     void DoError(TKLogType ACode, const std::string& AText);
+    // Ends the exchange the last MsgSend began and reports it; nothing when none is open.
+    void EndExchange(TLumenFailure AFailure);
     void DoProgress(const std::string& AID, TProgressEventType ACode, int AValue, const std::string& AText);
 
 private:
@@ -108,6 +127,9 @@ private:
     std::atomic<int32_t> FMaxMsgSize{64};
     TProtoLumenCheck FCRC;
     TDynBytes FSendData;
+    TLumenExchange FExchange;
+    double FExchangeStartMs = 0;
+    bool FExchangeOpen = false;
 };
 
 // The process-wide default settings that new protocol objects copy.

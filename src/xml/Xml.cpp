@@ -1,7 +1,6 @@
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <utility>
 
+#include "FileRead.h"
 #include "SafeFile.h"
 #include "Xml.h"
 #include "XmlText.h"
@@ -86,14 +85,14 @@ std::string TXml::Write(bool ADecoded) const {
 }
 
 void TXml::LoadFromFile(const std::string& AFileName) {
-    std::error_code ec;
-    // Folders, devices and pipes count as missing: nothing to read, and no waiting on a pipe.
-    if (!std::filesystem::is_regular_file(AFileName, ec))
+    // A missing file reads as an empty document; anything that is not a regular file of a
+    // document's size is an error naming it (no waiting on a pipe, no endless device).
+    TFileRead file = ReadRegularFile(AFileName);
+    if (file.Status == fsMissing)
         return;
-    std::ifstream file(AFileName, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file.is_open() || file.bad())
-        throw EXmlFileError("Cannot open file \"" + AFileName + "\".");
+    if (file.Status != fsOk)
+        throw EXmlFileError(file.Error + ".");
+    std::string content = std::move(file.Content);
     if (content.compare(0, 3, Bom) == 0)
         content.erase(0, 3);
     // Bytes that are not valid UTF-8 are passed through unchanged: the reader looks only at
@@ -104,8 +103,9 @@ void TXml::LoadFromFile(const std::string& AFileName) {
 void TXml::SaveToFile(const std::string& AFileName) const {
     // Through a flushed temporary file renamed over the old one, so a full disk or a crash while
     // writing never leaves the settings or configuration half written.
-    if (!ReplaceFileContent(AFileName, Bom + Text()).empty())
-        throw EXmlFileError("Cannot create file \"" + AFileName + "\".");
+    const std::string error = ReplaceFileContent(AFileName, Bom + Text());
+    if (!error.empty())
+        throw EXmlFileError("Cannot create file \"" + AFileName + "\": " + error + ".");
 }
 
 std::string TXml::About() const { return "TXml v1.00"; }

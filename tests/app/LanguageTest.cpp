@@ -207,3 +207,11 @@ TEST(LanguageKeysTable, EveryMessageKeyHasItsCzechText) {
                             "td_time", "err_incompatiblefirmware2", "prio_6"})
         EXPECT_TRUE(keys.count(key)) << key;
 }
+
+TEST(LanguageLocale, EachShippedLanguageNamesTheToolkitsTranslation) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "cs"}, {"czech", "cs"}, {"english", "en"}, {"german", "de"}, {"custom", ""}, {"English", ""}, {"../x", ""},
+    };
+    for (const auto& [key, locale] : cases)
+        EXPECT_EQ(LanguageLocaleName(key), locale) << "key \"" << key << "\"";
+}

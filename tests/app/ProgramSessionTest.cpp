@@ -132,8 +132,10 @@ TEST_F(ProgramSession, ConnectReadAndWriteTheConfiguration) {
     // The read-back after the write brings the same values into the items.
     FSession->Items().Items(FIndPower1)->SetValue(0, 1);
     FSession->Read();
-    ASSERT_TRUE(PumpUntil([&] { return Item("Power1").GetValue(0) == 1234; }));
-    EXPECT_EQ(NameFromItem(Item("Name1")), "Bojler");
+    // Power1 and Name1 lie in different blocks: each arrives with its own next reading.
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Item("Power1").GetValue(0) == 1234 && NameFromItem(Item("Name1")) == "Bojler"; }))
+        << NameFromItem(Item("Name1"));
 }
 
 TEST_F(ProgramSession, FailingCollectionWriteEndsTheSequence) {

@@ -208,7 +208,10 @@ TEST(CliFiles, BadConfigurationFilesExitTwo) {
         if (c.Text)
             WriteText(file, c.Text);
         for (const char* command : {"diff", "write"}) {
-            const TCliRun run = RunCli({"--simulate", command, file, "--yes"});
+            std::vector<std::string> args{"--simulate", command, file};
+            if (std::string(command) == "write")
+                args.push_back("--yes");
+            const TCliRun run = RunCli(args);
             EXPECT_EQ(run.Code, 2) << c.Name << " " << command;
             EXPECT_TRUE(Contains(run.Err, c.Message)) << c.Name << " " << command << ": " << run.Err;
             EXPECT_EQ(run.Out, "") << c.Name;

@@ -80,9 +80,9 @@ std::vector<std::string> Lines(const std::string& AText) {
 }
 
 TCliRun RunCli(const std::vector<std::string>& AArgs, const std::string& ASimOptions,
-               const std::vector<std::string>& AExtraEnv) {
+               const std::vector<std::string>& AExtraEnv, const std::string& AStdout) {
     const std::string folder = FreshFolder("run");
-    std::string command = "env TRELLION_SIM=" + Quote(ASimOptions);
+    std::string command = "timeout -s KILL 300 env TRELLION_SIM=" + Quote(ASimOptions);
     for (const std::string& e : DefaultEnvironment())
         command += " " + Quote(e);
     for (const std::string& e : AExtraEnv)
@@ -90,10 +90,11 @@ TCliRun RunCli(const std::vector<std::string>& AArgs, const std::string& ASimOpt
     command += " " + Quote(CliPath());
     for (const std::string& a : AArgs)
         command += " " + Quote(a);
-    command += " >" + Quote(folder + "out") + " 2>" + Quote(folder + "err") + " </dev/null";
+    command += " " + (AStdout.empty() ? ">" + Quote(folder + "out") : AStdout) + " 2>" + Quote(folder + "err") +
+               " </dev/null";
     const int status = std::system(command.c_str());
     TCliRun run;
-    run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Code = WIFEXITED(status) && WEXITSTATUS(status) != 137 ? WEXITSTATUS(status) : -1;
     run.Out = ReadText(folder + "out");
     run.Err = ReadText(folder + "err");
     return run;

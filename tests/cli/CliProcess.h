@@ -16,9 +16,11 @@ std::string CliPath();
 
 // Runs the CLI with AArgs; ASimOptions becomes TRELLION_SIM, AExtraEnv is "NAME=value" pairs.
 // Standard input is empty (not a terminal). Unless AExtraEnv says otherwise the run has the
-// built-in (Czech) texts and a home folder shared by the test program's runs.
+// built-in (Czech) texts and a home folder shared by the test program's runs. AStdout, when
+// given, is the shell's redirection of standard output instead of capturing it (">/dev/full",
+// ">&-"). A run that hangs is killed after five minutes (exit code -1).
 TCliRun RunCli(const std::vector<std::string>& AArgs, const std::string& ASimOptions = "timing=off",
-               const std::vector<std::string>& AExtraEnv = {});
+               const std::vector<std::string>& AExtraEnv = {}, const std::string& AStdout = {});
 
 // A run in the background, for stopping it with a signal on the way.
 class TCliProcess {

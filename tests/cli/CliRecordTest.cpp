@@ -143,6 +143,7 @@ TEST(CliMeasurements, RecordEndsCleanlyAndAKilledRecordingKeepsWholeRows) {
 
 TEST(CliMeasurements, RecordRefusesAFileItCannotWrite) {
     const TCliRun run = RunCli({"--simulate", "record", FreshFolder("record_bad") + "missing/folder/x.csv"});
-    EXPECT_EQ(run.Code, 2);
+    // Not the file's content but the file system: the exit code of a file that cannot be written.
+    EXPECT_EQ(run.Code, 4);
     EXPECT_NE(run.Err.find("cannot write"), std::string::npos) << run.Err;
 }

@@ -3,10 +3,15 @@
 // the serial-port driver plug-in.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
 #include "CliProcess.h"
+#include "ComKernelTexts.h"
+#include "FirmwareTexts.h"
 #include "drivers/serial/PtyRegulator.h"
 
 namespace {
@@ -76,6 +81,43 @@ TEST(CliSerial, ReadFileWriteToSecondRegulatorThenDiffShowsNothing) {
     EXPECT_EQ(restore.Out, "Power1: 1500 W -> 2000 W\n");
     const TCliRun back = cli(portB, {"diff", folder + "a.gvz"});
     EXPECT_EQ(back.Code, 0) << back.Out << back.Err;
+}
+
+TEST(CliSerial, CtrlCDuringBootModeSaysTheRegulatorIsInItsBootLoaderUntilUpdatedAgain) {
+    // Real link timing: the boot mode request waits for the device's restart.
+    TPtyRegulator regulator("", false);
+    ASSERT_FALSE(regulator.Path().empty());
+    const std::string folder = FreshFolder("bootloader");
+    const std::string image = std::string(CLI_TEST_FIRMWARE_DIR) + "/firmware_nb17.kvz";
+    auto cli = [&](std::vector<std::string> AArgs) {
+        AArgs.insert(AArgs.begin(), {"--driver", "serial", "--port", regulator.Path()});
+        return RunCli(AArgs, "");
+    };
+    const std::string inBootLoader = MsgFirmwareInBootLoader.Get();
+
+    TCliProcess update({"-v", "--driver", "serial", "--port", regulator.Path(), "firmware", image}, "");
+    for (int i = 0; i < 1500 && update.Err().find(MsgKernelBootModeStart.Get()) == std::string::npos; ++i)
+        usleep(2000);
+    ASSERT_NE(update.Err().find(MsgKernelBootModeStart.Get()), std::string::npos) << update.Err();
+    update.Signal(SIGINT);
+    const TCliRun stopped = update.Wait();
+    EXPECT_EQ(stopped.Code, 1) << stopped.Err;
+    EXPECT_NE(stopped.Err.find("interrupted"), std::string::npos) << stopped.Err;
+    EXPECT_NE(stopped.Err.find(inBootLoader), std::string::npos) << stopped.Err;
+
+    // The regulator kept its state between the runs: it answers from its boot loader.
+    const TCliRun info = cli({"info"});
+    EXPECT_EQ(info.Code, 1) << info.Out << info.Err;
+    EXPECT_NE(info.Err.find(inBootLoader), std::string::npos) << info.Err;
+    const TCliRun read = cli({"read", "-o", folder + "zeros.gvz"});
+    EXPECT_EQ(read.Code, 1) << read.Err;
+    EXPECT_FALSE(std::filesystem::exists(folder + "zeros.gvz"));
+
+    // Running the update again recovers it.
+    const TCliRun again = cli({"firmware", image});
+    EXPECT_EQ(again.Code, 0) << again.Err;
+    EXPECT_EQ(again.Out, "firmware version: N 1.7\n");
+    EXPECT_EQ(cli({"info"}).Code, 0);
 }
 
 } // namespace

@@ -17,6 +17,7 @@ TEST(CliOptions, CommandLines) {
         {{"write", "a.gvz", "--yes", "--driver", "x.so", "--driver-settings", "s.xml", "--lang", "english"}, true},
         {{"test", "4", "off"}, true},
         {{"--driver", "serial", "--port", "/dev/ttyUSB0", "info"}, true},
+        {{"--version"}, true},                   // no command needed
         {{}, false},
         {{"frobnicate"}, false},
         {{"read"}, false},                       // no -o
@@ -39,6 +40,20 @@ TEST(CliOptions, CommandLines) {
         {{"watch", "--duration", "3"}, false},   // an option of record
         {{"info", "--csv"}, false},              // an option of watch
         {{"watch", "--csv", "--json"}, false},
+        // An option the command would not use, or a value given twice, is refused.
+        {{"info", "--count", "3"}, false},
+        {{"read", "-o", "a.gvz", "-o", "b.gvz"}, false},
+        {{"--port", "0", "--port", "1", "info"}, false},
+        {{"diff", "a.gvz", "--yes"}, false},
+        {{"test", "1", "on", "--json"}, false},
+        {{"--simulate", "defaults", "-o", "a.gvz"}, false},
+        {{"--port", "0", "defaults", "-o", "a.gvz"}, false},
+        {{"--lang", "english", "-q", "defaults", "-o", "a.gvz"}, true},
+        // The simulated regulator sits behind the FTDI driver only.
+        {{"--simulate", "--driver", "serial", "info"}, false},
+        {{"--simulate", "--driver", "x.so", "info"}, false},
+        {{"--simulate", "--driver", "ferrolink", "info"}, true},
+        {{"record", "a.csv", "--count", "3"}, false},
     };
     for (const TCase& c : cases) {
         TCliOptions options;
@@ -52,12 +67,15 @@ TEST(CliOptions, CommandLines) {
     }
     TCliOptions options;
     std::string error;
-    ASSERT_TRUE(ParseCliOptions({"--driver", "d.so", "watch", "--count", "7", "--simulate"}, options, error));
-    EXPECT_EQ(options.DriverPath, "d.so");
+    ASSERT_TRUE(ParseCliOptions({"--driver", "ferrolink", "watch", "--count", "7", "--simulate"}, options, error));
+    EXPECT_EQ(options.DriverPath, "ferrolink");
     EXPECT_EQ(options.Command, "watch");
     EXPECT_EQ(options.Count, 7);
     EXPECT_TRUE(options.Simulate);
     EXPECT_TRUE(ParseCliOptions({"--help"}, options, error));
+    EXPECT_FALSE(options.Version);
+    EXPECT_TRUE(ParseCliOptions({"--version"}, options, error));
+    EXPECT_TRUE(options.Version);
 }
 
 TEST(CliJson, StringsAreEscaped) {

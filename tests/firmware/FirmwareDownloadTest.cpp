@@ -24,7 +24,8 @@ struct TScript {
     int ReadFailures = 0;         // failed ready reads before the first answer
     int FailingBlock = -1;        // index of the block that fails
     int FailingAttempts = 0;      // how many of its attempts fail
-    int AbortBeforeBlock = -1;    // the abort flag is seen set before this block
+    bool AbortAtStart = false;    // the abort flag is set before the command runs
+    int AbortBeforeBlock = -1;    // the abort flag is seen set once in boot mode, before this block
     bool ResetOk = true;
     bool ThrowOnDownload = false;
 };
@@ -37,12 +38,14 @@ struct TScriptedDevice {
     int Reads = 0;
     int Blocks = 0;  // blocks completed
     int Attempts = 0; // attempts on the current block
+    bool BootSent = false;
 
     TFirmwareDownloadContext Context() {
         TFirmwareDownloadContext c;
         c.ExpectedFirmwareCode = "GVNORM";
         c.BootMode = [this] {
             Events.push_back("bootmode");
+            BootSent = true;
             return Script.BootOk;
         };
         c.ReadByte = [this](uint32_t AAddress) {
@@ -65,7 +68,7 @@ struct TScriptedDevice {
             Events.push_back("reset");
             return Script.ResetOk;
         };
-        c.IsAborted = [this] { return Blocks == Script.AbortBeforeBlock; };
+        c.IsAborted = [this] { return Script.AbortAtStart || (BootSent && Blocks == Script.AbortBeforeBlock); };
         c.ReportError = [this](TKLogType ACode, const std::string& AText) {
             Events.push_back((ACode == lgInfo ? "info " : ACode == lgError ? "error " : "other ") + AText);
         };
@@ -103,6 +106,9 @@ const std::vector<std::string> BootAndReady{
     "read 0",
 };
 
+const std::string InBootLoader =
+    "error Regulátor zůstal v zavaděči a nemá aplikaci. Spusťte nahrávání firmwaru znovu.";
+
 std::vector<std::string> Join(std::vector<std::string> AFirst, const std::vector<std::string>& ASecond) {
     AFirst.insert(AFirst.end(), ASecond.begin(), ASecond.end());
     return AFirst;
@@ -137,28 +143,38 @@ TEST_F(FirmwareDownloadTest, EveryOutcomeInOrder) {
          {.ReadFailures = 100},
          false,
          Join(BootAndReady, {"read 0", "read 0", "read 0", "read 0", "read 0", "read 0", "read 0", "read 0", "read 0",
-                             "error Chyba komunikačního jádra: Jednotka není připravena pro nahrávání firmwaru."})},
+                             "error Chyba komunikačního jádra: Jednotka není připravena pro nahrávání firmwaru.",
+                             InBootLoader})},
         {"block fails three times",
          {.FailingBlock = 1, .FailingAttempts = 3},
          false,
          Join(BootAndReady, {start, progressStart, "download 0 512", "progress advance 0", "download 512 88",
-                             "download 512 88", "download 512 88", "progress stop 0", failed})},
+                             "download 512 88", "download 512 88", "progress stop 0", failed, InBootLoader})},
+        {"aborted before the boot mode request: nothing sent",
+         {.AbortAtStart = true},
+         false,
+         {"error Funkce ukončena uživatelem."}},
+        {"aborted while the boot mode request ran",
+         {.AbortBeforeBlock = 0},
+         false,
+         {"info Nastavuji bootovací režim...", "bootmode", "info Bootovací režim byl nastaven.",
+          "error Funkce ukončena uživatelem.", InBootLoader}},
         {"aborted between blocks",
          {.AbortBeforeBlock = 1},
          false,
          Join(BootAndReady, {start, progressStart, "download 0 512", "progress advance 0", "progress stop 0",
-                             "error Funkce ukončena uživatelem."})},
+                             "error Funkce ukončena uživatelem.", InBootLoader})},
         {"reset refused",
          {.ResetOk = false},
          false,
          Join(BootAndReady, {start, progressStart, "download 0 512", "progress advance 0", "download 512 88",
                              "progress advance 1", "download 16384 16", "progress advance 2", "progress stop 0",
                              "info Aplikace byla úspěšně nahrána (\"" + FFile + "\").", "info Resetuji jednotku...",
-                             "reset", "error Chyba komunikačního jádra: Jednotku nelze resetovat!"})},
+                             "reset", "error Chyba komunikačního jádra: Jednotku nelze resetovat!", InBootLoader})},
         {"unexpected failure during the transfer",
          {.ThrowOnDownload = true},
          false,
-         Join(BootAndReady, {start, progressStart, "progress stop 0", failed})},
+         Join(BootAndReady, {start, progressStart, "progress stop 0", failed, InBootLoader})},
     };
     for (const auto& c : cases) {
         TScriptedDevice device;
@@ -207,4 +223,31 @@ TEST_F(FirmwareDownloadTest, WrongTypeCodeStopsBeforeBootMode) {
     EXPECT_FALSE(DownloadFirmware(file, device.Context()));
     EXPECT_EQ(device.Events, std::vector<std::string>{"error Chyba komunikačního jádra: Zjištěna chyba integrity "
                                                       "souboru aplikace \"" + file + "\"!"});
+}
+
+TEST_F(FirmwareDownloadTest, AnImageBeyondTheAddressWidthIsRefusedBeforeBootMode) {
+    // Only the low address bytes go on the wire: a byte beyond them would land elsewhere in flash.
+    const struct {
+        uint32_t Address;
+        size_t Size;
+        int AddressBytes;
+        bool Sent;
+    } cases[] = {
+        {0x01000100, 16, 3, false},  {0xFF000100, 16, 3, false}, {0x00FFFFF0, 17, 3, false},
+        {0x00FFFFF0, 16, 3, true},   {0x00010000, 16, 2, false}, {0x0000FFF0, 16, 2, true},
+        {0xFF000100, 16, 4, true},
+    };
+    for (const auto& c : cases) {
+        const std::string file = (FDir / "far.hex").string();
+        Write(file, FormatIntelHex({{c.Address, Ramp(c.Size)}}));
+        TScriptedDevice device;
+        TFirmwareDownloadContext context = device.Context();
+        context.AddressBytes = c.AddressBytes;
+        EXPECT_EQ(DownloadFirmware(file, context), c.Sent) << std::hex << c.Address;
+        if (c.Sent)
+            continue;
+        EXPECT_EQ(device.Events, std::vector<std::string>{"error Chyba komunikačního jádra: Zjištěna chyba integrity "
+                                                          "souboru aplikace \"" + file + "\"!"})
+            << std::hex << c.Address;
+    }
 }

@@ -8,6 +8,10 @@
 #include <QRegularExpression>
 
 #include "AppTexts.h"
+#include "Backups.h"
+#include "CheckedWrite.h"
+#include "ConfigFile.h"
+#include "ShownText.h"
 #include "ComThread.h"
 #include "DataItemList.h"
 #include "GuiFixture.h"
@@ -110,17 +114,23 @@ TEST_F(TGuiTest, WriteSequenceStoresTheFieldsInTheRegulator) {
     Start();
     Connect();
     ASSERT_TRUE(WaitFor([&] { return Text("EDPower1") == QString("%1 W").arg(I16(Output1 + 8)); }));
+    ASSERT_TRUE(WaitFor([&] { return FForm->Session().RegulatorConfig() != nullptr; }));
     W<QLineEdit>("EDName1")->setText("Bojler");
     W<QComboBox>("CoBPrio1")->setCurrentIndex(1);
     Leave("EDPower1", "1500 W");
     Leave("EDMaxPower1", "1200");
     Click("BUWrite");
+    // The preview came first (the configuration was read on connecting) and was answered Yes.
+    ASSERT_EQ(FRequests.size(), 1u);
+    EXPECT_EQ(FRequests.front().Icon, miQuestion);
+    FRequests.clear();
     EXPECT_TRUE(FForm->Writing());
     EXPECT_FALSE(W<QAbstractButton>("BUWrite")->isEnabled());
     EXPECT_FALSE(W<QAbstractButton>("BUTest1")->isEnabled()) << "an output test would write meanwhile";
     EXPECT_NE(FForm->ProgressForm().Frame("write"), nullptr);
     ASSERT_TRUE(WaitFor([&] { return !FRequests.empty(); }));
-    EXPECT_EQ(FRequests.front().Text, "Zápis konfigurace proběhl úspěšně.");
+    EXPECT_EQ(FRequests.front().Text.rfind("Konfigurace byla zapsána a ověřena (parametrů: ", 0), 0u)
+        << FRequests.front().Text;
     EXPECT_EQ(FRequests.front().Icon, miInformation);
     EXPECT_FALSE(FForm->Writing());
     EXPECT_EQ(FForm->ProgressForm().FrameCount(), 0);
@@ -149,10 +159,13 @@ TEST_F(TGuiTest, FailingCollectionWriteEndsTheSequenceAfterTheSecondStep) {
         if (ACommand == ccWrite)
             SimFtdi_FailCall("FT_Write", ftIOError);
     };
+    ASSERT_TRUE(WaitFor([&] { return FForm->Session().RegulatorConfig() != nullptr; }));
+    Leave("EDPower1", "1500 W");
     Click("BUWrite");
-    ASSERT_TRUE(WaitFor([&] { return !FRequests.empty(); }));
-    EXPECT_EQ(FRequests.front().Text, "Zápis konfigurace se nezdařil.");
-    EXPECT_EQ(FRequests.front().Icon, miStop);
+    ASSERT_TRUE(WaitFor([&] { return FRequests.size() >= 2; }));
+    EXPECT_EQ(FRequests[0].Icon, miQuestion);
+    EXPECT_EQ(FRequests[1].Text, "Zápis konfigurace se nezdařil.");
+    EXPECT_EQ(FRequests[1].Icon, miStop);
     EXPECT_FALSE(FForm->Writing());
     EXPECT_EQ(FForm->ProgressForm().FrameCount(), 0);
     EXPECT_EQ(completed, (std::vector<TComCommandCode>{ccWrite, ccWriteCollection}));
@@ -194,4 +207,101 @@ TEST_F(TGuiTest, FirmwareUpdateShowsProgressAndTheNewVersion) {
     EXPECT_TRUE(FForm->LogForm().Lines().isEmpty());
     EXPECT_FALSE(FForm->LogForm().isVisible());
     EXPECT_TRUE(FRequests.empty());
+}
+
+namespace {
+// The preview's lines: "title: regulator -> new", after the question's first line and a blank one.
+std::vector<std::string> PreviewLines(const std::string& AText) {
+    std::vector<std::string> lines;
+    const size_t start = AText.find("\n\n");
+    std::string line;
+    for (size_t i = start == std::string::npos ? AText.size() : start + 2; i < AText.size(); ++i) {
+        if (AText[i] == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += AText[i];
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> BackupFiles(const std::string& AFolder) {
+    std::vector<std::string> names;
+    for (const TBackupInfo& b : ListBackups(AFolder))
+        names.push_back(b.FileName);
+    return names;
+}
+} // namespace
+
+TEST_F(TGuiTest, WriteShowsThePreviewSavesTheBackupAndVerifies) {
+    Start();
+    const std::string backups = FDir->path().toStdString() + "/backups/";
+    // Nothing read in this connection yet: Write reads first, then previews.
+    Click("BUConnect");
+    ASSERT_TRUE(WaitFor([&] { return FForm->Thread()->ConnectionStatus() == csConnected && FForm->WEnabled(); }));
+    const QString regulatorPower = QString("%1 W").arg(I16(Output1 + 8));
+    ASSERT_NE(regulatorPower, "1500 W");
+    FAnswer = mbNo;
+    ASSERT_TRUE(WaitFor([&] { return FForm->Session().RegulatorConfig() != nullptr; }));
+    // The form holds the regulator's configuration: nothing to write, and nothing written.
+    Click("BUWrite");
+    ASSERT_EQ(Messages(), std::vector<std::string>{MsgInfNothingToWrite.Get()});
+    EXPECT_FALSE(FForm->Writing());
+    FRequests.clear();
+
+    Leave("EDPower1", "1500 W");
+    W<QLineEdit>("EDName1")->setText("Bojler");
+    Click("BUWrite");
+    ASSERT_EQ(FRequests.size(), 1u);
+    const TMessageRequest preview = FRequests.front();
+    EXPECT_EQ(preview.Icon, miQuestion);
+    // Output 1's maximum power follows its lowered power: three changes.
+    EXPECT_EQ(preview.Text.rfind(FormatMsg(MsgQstWritePreview.Get(), "3"), 0), 0u) << preview.Text;
+    const std::vector<std::string> lines = PreviewLines(preview.Text);
+    const std::vector<std::string> expected = {"Power1: " + regulatorPower.toStdString() + " -> 1500 W",
+                                               "MaxPower1: " + regulatorPower.toStdString() + " -> 1500 W",
+                                               "Name1: BOJLER -> Bojler"};
+    EXPECT_EQ(lines, expected) << preview.Text;
+    // Cancelled: nothing is written and no backup is kept.
+    EXPECT_FALSE(FForm->Writing());
+    EXPECT_TRUE(BackupFiles(backups).empty());
+    EXPECT_EQ(I16(Output1 + 8), std::stoi(regulatorPower.toStdString()));
+
+    FRequests.clear();
+    FAnswer = mbYes;
+    Click("BUWrite");
+    EXPECT_TRUE(FForm->Writing());
+    // The backup holds the regulator's configuration before the write.
+    const auto saved = BackupFiles(backups);
+    ASSERT_EQ(saved.size(), 1u);
+    {
+        auto list = CopyOfMap(FForm->DataItems());
+        ASSERT_EQ(LoadConfiguration(*list, saved[0]).Result, clLoaded);
+        EXPECT_EQ(ShownText(*list->Items(FIndPower1)), regulatorPower.toStdString());
+    }
+    ASSERT_TRUE(WaitFor([&] { return FRequests.size() >= 2; }));
+    EXPECT_EQ(FRequests[1].Icon, miInformation);
+    EXPECT_EQ(FRequests[1].Text.rfind("Konfigurace byla zapsána a ověřena (parametrů: ", 0), 0u) << FRequests[1].Text;
+    EXPECT_EQ(I16(Output1 + 8), 1500);
+    EXPECT_TRUE(FForm->Session().LastWriteState().empty());
+}
+
+TEST_F(TGuiTest, WriteReportsWhatTheRegulatorDidNotTake) {
+    // The regulator keeps its own value of output 1's power.
+    UseRegulator("ignore=" + std::to_string(Output1 + 8));
+    Start();
+    Connect();
+    ASSERT_TRUE(WaitFor([&] { return FForm->Session().RegulatorConfig() != nullptr; }));
+    Leave("EDPower1", "1500 W");
+    Click("BUWrite");
+    ASSERT_TRUE(WaitFor([&] { return FRequests.size() >= 2; }));
+    const std::string regulatorPower = std::to_string(I16(Output1 + 8)) + " W";
+    ASSERT_NE(regulatorPower, "1500 W");
+    EXPECT_EQ(FRequests[1].Icon, miStop);
+    EXPECT_EQ(FRequests[1].Text.rfind(MsgErrWriteDiffers.Get(), 0), 0u) << FRequests[1].Text;
+    EXPECT_NE(FRequests[1].Text.find(": " + regulatorPower + " -> 1500 W"), std::string::npos) << "[" << FRequests[1].Text << "]";
+    EXPECT_NE(FForm->LogForm().Lines().join("\n").toStdString().find(regulatorPower + " / 1500 W"), std::string::npos);
 }

@@ -86,7 +86,7 @@ TMainFormSetup TGuiTest::Setup() const {
     setup.DriverPath = FERROLINK_PATH;
     setup.SettingsFile = FDir->filePath("trellion.xml").toStdString();
     setup.DataFolder = FDir->path().toStdString() + "/";
-    setup.ProgramFolder = FDir->path().toStdString();
+    setup.LanguageFolder = FDir->path().toStdString();
     setup.PrimaryLanguage = 5; // Czech: the built-in texts
     return setup;
 }

@@ -460,6 +460,24 @@ TEST_F(TGuiTest, UnwritableSettingsFileIsReportedAndTheProgramStillEnds) {
     EXPECT_FALSE(FForm->isVisible());
 }
 
+TEST_F(TGuiTest, ToolkitDialogsSpeakTheProgramsLanguage) {
+    ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(qgetenv("TRELLION_BIN_DIR")) + "/german.xml",
+                            FDir->filePath("german.xml")));
+    // The primary languages of a Czech and a German system; standard buttons of file dialogs and
+    // messages come from the toolkit's own translations.
+    const std::pair<int, const char*> cases[] = {{5, "Zrušit"}, {7, "Abbrechen"}};
+    for (const auto& [primary, cancel] : cases) {
+        TMainFormSetup setup = Setup();
+        setup.PrimaryLanguage = primary;
+        Start(setup);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), cancel)
+            << "primary language " << primary;
+        CloseForm();
+        FreeComThreads();
+        QFile::remove(FDir->filePath("trellion.xml")); // it keeps the language
+    }
+}
+
 TEST_F(TGuiTest, EnglishLanguageFileReplacesCaptionsAndMessages) {
     const QString source = QString::fromLocal8Bit(qgetenv("TRELLION_BIN_DIR")) + "/english.xml";
     ASSERT_TRUE(QFile::copy(source, FDir->filePath("english.xml"))) << source.toStdString();

@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,6 +128,82 @@ TEST_F(SafeFileTest, ProcessKilledWhileSavingLeavesOldOrNewContent) {
         EXPECT_TRUE(content == initial || content == a || content == b)
             << "round " << round << ": " << content.size() << " bytes of '" << content.substr(0, 1) << "'";
     }
+}
+
+// What is under the name decides: a link is followed, anything but a regular file is refused and
+// stays as it was, a replaced file keeps its mode and owner.
+TEST_F(SafeFileTest, FollowsLinksRefusesOtherKindsKeepsModeAndOwner) {
+    const std::string real = (FFolder / "real.gvz").string();
+    std::ofstream(real) << "old";
+    fs::create_symlink("real.gvz", FFolder / "link.gvz");
+    ASSERT_EQ(::mkfifo((FFolder / "pipe.gvz").c_str(), 0600), 0);
+    fs::create_directories(FFolder / "folder.gvz");
+    // A device node needs the right to make one (root outside a restricted container).
+    const bool device = ::mknod((FFolder / "null.gvz").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    struct {
+        const char* Name;
+        bool Saved;
+        const char* Says; // part of the refusal
+        fs::file_type Kind;
+    } cases[] = {
+        {"link.gvz", true, "", fs::file_type::symlink},
+        {"pipe.gvz", false, "is a pipe (FIFO)", fs::file_type::fifo},
+        {"folder.gvz", false, "is a folder", fs::file_type::directory},
+        {"null.gvz", false, "is a device", fs::file_type::character},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.Name) == "null.gvz" && !device)
+            continue;
+        const std::string target = (FFolder / c.Name).string();
+        const std::string error = ReplaceFileContent(target, "new");
+        EXPECT_EQ(error.empty(), c.Saved) << c.Name << ": " << error;
+        EXPECT_NE(error.find(c.Says), std::string::npos) << c.Name << ": " << error;
+        EXPECT_EQ(fs::symlink_status(target).type(), c.Kind) << c.Name;
+    }
+    std::ifstream in(real);
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "new") << "the link's target holds the content";
+
+    ASSERT_EQ(ReplaceFileContent(FFile, "private"), "");
+    ASSERT_EQ(::chmod(FFile.c_str(), 0640), 0);
+    const bool root = geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown(FFile.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(ReplaceFileContent(FFile, "still private"), "");
+    struct stat info {};
+    ASSERT_EQ(::stat(FFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(info.st_uid, 65534u);
+        EXPECT_EQ(info.st_gid, 65534u);
+    }
+    EXPECT_EQ(Content(), "still private");
+}
+
+TEST_F(SafeFileTest, LongNamesSaveAndStaleTemporariesOfDeadProcessesGo) {
+    // A name at the folder's limit leaves no room for the temporary file's suffix.
+    const std::string longName = (FFolder / std::string(250, 'n')).string();
+    EXPECT_EQ(ReplaceFileContent(longName, "long"), "");
+    EXPECT_EQ(fs::file_size(longName), 4u);
+
+    // A process that has ended, and one that is alive (this test's parent).
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string deadOne = FFile + ".~" + std::to_string(dead) + "_3.tmp";
+    const std::string deadShort = (FFolder / ("trellion.~" + std::to_string(dead) + "_4.tmp")).string();
+    const std::string alive = FFile + ".~" + std::to_string(getppid()) + "_1.tmp";
+    const std::string other = (FFolder / ("other.gvz.~" + std::to_string(dead) + "_1.tmp")).string();
+    for (const std::string& f : {deadOne, deadShort, alive, other})
+        std::ofstream(f) << "half";
+    EXPECT_EQ(ReplaceFileContent(FFile, "whole"), "");
+    EXPECT_FALSE(fs::exists(deadOne));
+    EXPECT_FALSE(fs::exists(deadShort));
+    EXPECT_TRUE(fs::exists(alive)) << "a save still running is left alone";
+    EXPECT_TRUE(fs::exists(other)) << "another file's temporaries are not this save's business";
+    EXPECT_EQ(Content(), "whole");
 }
 
 } // namespace

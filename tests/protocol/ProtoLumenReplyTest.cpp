@@ -41,12 +41,14 @@ TEST_F(ProtoLumenTest, BadReadRepliesAreReportedAndPausedOnWhereDue) {
         bool FailSend;
         const char* Text;
         bool Paused;
+        TLumenFailure Failure;
+        int32_t Received; // bytes the exchange took before it failed
     } cases[] = {
-        {"wrong reply code", wrongCode, false, BadResponse, true},
-        {"check mismatch", badCheck, false, ReadFailed, true},
-        {"data part too short", shortReply, false, ReadFailed, true},
-        {"silence", {}, false, ReadFailed, true}, // a late reply must not answer the next request
-        {"send fails", good, true, WriteFailed, false},
+        {"wrong reply code", wrongCode, false, BadResponse, true, lfWrongReplyCode, 1},
+        {"check mismatch", badCheck, false, ReadFailed, true, lfWrongCheck, 7},
+        {"data part too short", shortReply, false, ReadFailed, true, lfShortReply, 1},
+        {"silence", {}, false, ReadFailed, true, lfNoReply, 0}, // a late reply must not answer the next request
+        {"send fails", good, true, WriteFailed, false, lfNoReply, 0},
     };
     for (const TCase& c : cases) {
         FErrors.clear();
@@ -57,10 +59,21 @@ TEST_F(ProtoLumenTest, BadReadRepliesAreReportedAndPausedOnWhereDue) {
         if (c.FailSend)
             FScript.FailCalls(scDataSend, 1);
 
+        std::vector<TLumenExchange> exchanges;
+        FProto->OnExchange = [&](const TLumenExchange& AExchange) { exchanges.push_back(AExchange); };
+
         TDynBytes data(4, 0x77);
         const double start = MonotonicMs();
         EXPECT_FALSE(FProto->Read(0x10, data)) << c.Name;
         const double elapsed = MonotonicMs() - start;
+
+        ASSERT_EQ(exchanges.size(), 1u) << c.Name;
+        EXPECT_EQ(exchanges[0].Failure, c.Failure) << c.Name;
+        EXPECT_EQ(exchanges[0].BytesReceived, c.Received) << c.Name;
+        EXPECT_EQ(exchanges[0].BytesSent, c.FailSend ? 0 : 8) << c.Name;
+        // The exchange ends where the failure was seen; the error pause comes after it.
+        if (c.Paused)
+            EXPECT_LE(exchanges[0].RoundTripMs + ShortDelayMs, elapsed) << c.Name;
 
         ASSERT_EQ(FErrors.size(), 1u) << c.Name;
         EXPECT_EQ(FErrors[0].Code, lgWarning) << c.Name;
@@ -87,6 +100,33 @@ TEST_F(ProtoLumenTest, FailureEndsTheTransferAtTheFailingMessage) {
     EXPECT_FALSE(FProto->Write(0, data, true));
     EXPECT_EQ(FScript.Frames().size(), 4u);
     EXPECT_EQ(FErrors.back().Text, BadResponse);
+}
+
+TEST_F(ProtoLumenTest, EveryExchangeIsReportedWithTheBytesOfBothWays) {
+    std::vector<TLumenExchange> exchanges;
+    FProto->OnExchange = [&](const TLumenExchange& AExchange) { exchanges.push_back(AExchange); };
+    FProto->SetMaxMsgSize(4);
+    FScript.QueueReply(ReadReply(crc16Type1, {1, 2, 3, 4}));
+    FScript.QueueReply(ReadReply(crc16Type1, {5, 6}));
+    TDynBytes data(6, 0);
+    ASSERT_TRUE(FProto->Read(0, data));
+    FScript.QueueReply({0xB2});
+    ASSERT_TRUE(FProto->Write(0, {9, 9}, true));
+    ASSERT_TRUE(FProto->Write(0, {9}, false));
+    FScript.QueueReply({0xB7});
+    ASSERT_TRUE(FProto->Reset());
+
+    const struct {
+        int32_t Sent;
+        int32_t Received;
+    } expected[] = {{8, 7}, {8, 5}, {10, 1}, {9, 0}, {5, 1}};
+    ASSERT_EQ(exchanges.size(), std::size(expected));
+    for (size_t i = 0; i < exchanges.size(); ++i) {
+        EXPECT_EQ(exchanges[i].BytesSent, expected[i].Sent) << i;
+        EXPECT_EQ(exchanges[i].BytesReceived, expected[i].Received) << i;
+        EXPECT_EQ(exchanges[i].Failure, lfNone) << i;
+        EXPECT_GE(exchanges[i].RoundTripMs, 0) << i;
+    }
 }
 
 TEST_F(ProtoLumenTest, CrcNoneReadStillWaitsForTwoBytesAfterTheData) {

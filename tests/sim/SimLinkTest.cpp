@@ -154,6 +154,40 @@ TEST(SimLink, BaudRateAndFramingSetTheCharacterTime)
     EXPECT_NEAR(f.Link.CharTimeMs(), 11 * 1000.0 / 9600, 1e-9);
 }
 
+TEST(SimLink, ADeviceAtAnotherRateNeverAnswersCleanly)
+{
+    TSimLinkSettings s;
+    s.DeviceBaud = 115200;
+    TLinkFixture f(s); // the host at 19200
+    const TBytes req = Request(0xF1, 2, 153, 3, Crc);
+    TBytes reply{0xB1, 'N', 'B'};
+    const uint16_t c = SimCheck(Crc, reply.data(), reply.size());
+    reply.push_back(uint8_t(c));
+    reply.push_back(uint8_t(c >> 8));
+
+    // The device takes the request for noise and stays silent.
+    f.Link.Write(req.data(), req.size());
+    TBytes got;
+    f.ReadAll(1, got, 300);
+    EXPECT_TRUE(got.empty());
+
+    // At its rate it answers.
+    f.Link.SetBaudRate(115200);
+    got.clear();
+    f.Link.Write(req.data(), req.size());
+    f.ReadAll(reply.size(), got);
+    EXPECT_EQ(got, reply);
+
+    // Its reply, read at another rate, comes as other bytes.
+    got.clear();
+    f.Link.Write(req.data(), req.size());
+    f.Link.SetBaudRate(19200);
+    f.ReadAll(reply.size(), got, 300);
+    EXPECT_FALSE(got.empty());
+    EXPECT_NE(got, reply);
+    EXPECT_NE(got[0], 0xB1);
+}
+
 TEST(SimLink, InstantModeAnswersAtOnce)
 {
     TSimLinkSettings s;

@@ -124,4 +124,32 @@ TEST(SimPty, ServesTheRegulatorOnThePrintedTerminal)
     }
 }
 
+void SetSpeed(int AFd, speed_t ASpeed)
+{
+    termios t{};
+    tcgetattr(AFd, &t);
+    cfsetspeed(&t, ASpeed);
+    tcsetattr(AFd, TCSANOW, &t);
+}
+
+TEST(SimPty, AClientAtAnotherRateGetsNoCleanReply)
+{
+    TPtyRunner runner("check=crc2,addr=2,baud=115200", false);
+    int fd = OpenRaw(runner.Path());
+    ASSERT_GE(fd, 0);
+    TBytes req = Request(0xF1, 2, 153, 2, TSimCheckType::Crc16Type2);
+    TBytes reply{0xB1, 'N', 'B'};
+    uint16_t c = SimCheck(TSimCheckType::Crc16Type2, reply.data(), reply.size());
+    reply.push_back(uint8_t(c));
+    reply.push_back(uint8_t(c >> 8));
+
+    SetSpeed(fd, B19200);
+    const TBytes garbled = Talk(fd, req, reply.size(), 300);
+    EXPECT_NE(garbled, reply);
+    SetSpeed(fd, B115200);
+    EXPECT_EQ(Talk(fd, req, reply.size()), reply);
+    close(fd);
+    EXPECT_EQ(runner.Stop(), 0);
+}
+
 } // namespace

@@ -81,7 +81,13 @@ TEST_F(XmlFileTest, MissingFileChangesNothing) {
     TXml xml;
     xml.Nodes().Add("keep");
     xml.LoadFromFile(Path("missing.xml"));
-    xml.LoadFromFile(FFolder.string()); // a folder is no file either
+    // A folder is no file to read: an error naming it, the document unchanged.
+    try {
+        xml.LoadFromFile(FFolder.string());
+        ADD_FAILURE() << "a folder was read";
+    } catch (const EXmlFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"" + FFolder.string() + "\" is a folder"), std::string::npos) << e.what();
+    }
     EXPECT_EQ(xml.Nodes().Count(), 1);
     EXPECT_THROW(xml.SaveToFile(Path("no/such/folder.xml")), EXmlFileError);
 }

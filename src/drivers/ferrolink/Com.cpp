@@ -1,7 +1,9 @@
 #include "Com.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "Clock.h"
 #include "CodePage.h"
@@ -70,7 +72,7 @@ void TCom::UpdateConnectionID() {
     if (ConnectionStatus() && FCurrDeviceIndex >= 0 && FCurrDeviceIndex < static_cast<int32_t>(FDevices.size()))
         FID = Utf8ToUtf16(FDevices[static_cast<size_t>(FCurrDeviceIndex)]);
     else
-        FID = Utf8ToUtf16(Format("FTDI USB device %d", FSettings.DeviceIndex + 1));
+        FID = Utf8ToUtf16("FTDI USB device " + std::to_string(int64_t(FSettings.DeviceIndex) + 1));
 }
 
 bool TCom::Connect() {

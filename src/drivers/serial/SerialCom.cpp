@@ -37,14 +37,16 @@ std::string TSerialCom::PortToOpen() const {
 void TSerialCom::UpdateConnectionID() {
     // Without a chosen port, the one the last attempt found names the device best.
     const std::string port = ConnectionStatus() || FSettings.Port.empty() ? FCurrPort : FSettings.Port;
-    FID = Utf8ToUtf16(port.empty() ? std::string("serial port (first found)") : port);
+    const char* none = FSearched ? "no USB-serial port found" : "serial port (first found)";
+    FID = Utf8ToUtf16(port.empty() ? std::string(none) : port);
 }
 
 bool TSerialCom::Connect() {
     if (ConnectionStatus())
         return false;
     FCurrPort = PortToOpen();
-    std::unique_ptr<TSerialLine> line = OpenSerialLine(FCurrPort);
+    FSearched = FSettings.Port.empty();
+    std::unique_ptr<TSerialLine> line = FCurrPort.empty() ? nullptr : OpenSerialLine(FCurrPort);
     if (line && line->Configure(FSettings)) {
         RequestLowLatency(line->FileDescriptor(), FCurrPort);
         FLine = std::move(line);

@@ -63,6 +63,7 @@ private:
     double FSendDoneMs = 0;           // when the last request's final byte leaves the port
     size_t FReplyBytes = 0;           // handed out since the last send
     std::string FCurrPort;            // the port of the current or last attempted connection
+    bool FSearched = false;           // the last attempt looked for the first USB-serial port
     std::vector<TSerialPortInfo> FPorts; // as listed at the last enumeration
     TDynBytes FRecvBuf;               // read from the port, not yet handed out
     TDynBytes FRecvData;              // handed out by the last successful receive

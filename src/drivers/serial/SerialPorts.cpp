@@ -43,8 +43,10 @@ std::vector<TSerialPortInfo> ListSerialPorts() {
 }
 
 std::string FirstSerialPort(const std::vector<TSerialPortInfo>& APorts) {
+    // Never a built-in port such as /dev/ttyS0: no regulator is there, and sending to whatever
+    // is there is worse than saying that no converter was found.
     for (const TSerialPortInfo& port : APorts)
         if (port.Usb)
             return port.Name;
-    return APorts.empty() ? std::string() : APorts.front().Name;
+    return {};
 }

@@ -14,6 +14,6 @@ struct TSerialPortInfo {
 // and product numbers and the serial number where known.
 std::vector<TSerialPortInfo> ListSerialPorts();
 
-// The port an instance without a chosen port opens: the first USB-serial converter, otherwise the
-// first port; empty when there is none.
+// The port an instance without a chosen port opens: the first USB-serial converter; empty when
+// there is none.
 std::string FirstSerialPort(const std::vector<TSerialPortInfo>& APorts);

@@ -111,6 +111,9 @@ TEST_F(FerrolinkTest, WithoutDevicesConnectFails) {
     const uint32_t handle = OpenInstance();
     EXPECT_NE(Props(handle).find("<port>-1</port>"), std::string::npos);
     EXPECT_EQ(FDriver->ConnectionID(handle), "FTDI USB device 0");
+    // The text counts from 1, also past the largest port number.
+    ASSERT_TRUE(FDriver->PropLoad(handle, Doc("<port>2147483647</port>")));
+    EXPECT_EQ(FDriver->ConnectionID(handle), "FTDI USB device 2147483648");
     ASSERT_TRUE(FDriver->PropLoad(handle, Doc("<port>3</port>")));
     EXPECT_EQ(FDriver->ConnectionID(handle), "FTDI USB device 4");
     EXPECT_FALSE(FDriver->Connect(handle));

@@ -51,7 +51,7 @@ protected:
         TMainFormSetup setup;
         setup.SettingsFile = FDir.filePath("trellion.xml").toStdString();
         setup.DataFolder = FDir.path().toStdString() + "/";
-        setup.ProgramFolder = FDir.path().toStdString();
+        setup.LanguageFolder = FDir.path().toStdString();
         setup.PrimaryLanguage = 5;
         FForm = std::make_unique<TMainForm>(setup);
         FForm->SetDefaults();
