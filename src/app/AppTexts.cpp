@@ -83,7 +83,7 @@ std::string LogTypeLabel(TKLogType AType) {
 }
 
 TMessageText MsgErrBackup("Zálohu konfigurace regulátoru nelze uložit (%s), nic nebylo zapsáno.");
-TMessageText MsgQstWritePreview("Zapsat do regulátoru tyto změny (parametrů: %s; regulátor -> nová hodnota)?");
+TMessageText MsgQstWritePreview("Zapsat do regulátoru tyto změny (parametrů: %s)?");
 TMessageText MsgInfNothingToWrite("Regulátor už tuto konfiguraci má, není co zapsat.");
 TMessageText MsgInfWriteVerified("Konfigurace byla zapsána a ověřena (parametrů: %s).");
 TMessageText MsgInfWriteStored("Konfigurace byla zapsána, ověřena a zůstala zachována i po restartu regulátoru (parametrů: %s).");
@@ -93,6 +93,23 @@ TMessageText MsgWriteStateUnchanged("Regulátor má dál svou předchozí konfig
 TMessageText MsgWriteStateWorking("Regulátor má nové hodnoty v pracovní paměti, ale jejich uložení nebylo potvrzeno a při příštím restartu se ztratí: zapište konfiguraci znovu nebo obnovte zálohu.");
 TMessageText MsgWriteStateUnconfirmed("Konfigurace regulátoru odpovídá nové konfiguraci, ale regulátor nepotvrdil její uložení: pro jistotu ji zapište znovu.");
 TMessageText MsgWriteStateUnknown("Konfiguraci regulátoru nelze přečíst zpět, její stav není znám: zapište konfiguraci znovu nebo obnovte zálohu.");
+TMessageText MsgErrRestartFailed("Regulátor se po zápisu nepodařilo restartovat, uložená konfigurace nebyla ověřena.");
+TMessageText MsgWrnNoFirmwareBackup("Konfigurace regulátoru nebyla v tomto připojení načtena, firmware se aktualizuje bez zálohy.");
+TMessageText MsgPreviewCaption("Zápis konfigurace");
+TMessageText MsgPreviewParameter("Parametr");
+TMessageText MsgPreviewRegulator("Regulátor");
+TMessageText MsgPreviewNew("Nová hodnota");
+TMessageText MsgPreviewVerifyStored("Po zápisu regulátor &restartovat a ověřit uloženou konfiguraci");
+TMessageText MsgBtnWrite("&Zapsat");
+TMessageText MsgQstKeepForm("Formulář obsahuje konfiguraci ze souboru nebo změny, které ještě nebyly zapsány. Ponechat formulář k zápisu do regulátoru (Ano), nebo zobrazit konfiguraci regulátoru (Ne)? Hodnoty regulátoru se v obou případech načtou pro měřené veličiny a náhled zápisu.");
+TMessageText MsgQueryDiscardChanges("Formulář obsahuje změny, které nebyly uloženy ani zapsány. Zahodit je a ukončit Trellion?");
+TMessageText MsgBackupsCaption("Obnovit zálohu");
+TMessageText MsgBackupsTime("Čas");
+TMessageText MsgBackupsFirmware("Firmware");
+TMessageText MsgBackupsDevice("Zařízení");
+TMessageText MsgBackupsDifferences("Rozdílů proti regulátoru");
+TMessageText MsgBackupsNone("Ve složce %s nejsou žádné zálohy.");
+TMessageText MsgBtnRestore("&Obnovit");
 TMessageText MsgStatusExchange("Odezva: %s ms");
 TMessageText MsgStatusRefresh("Obnovení mapy: %s ms");
 TMessageText MsgStatusFailures("Chyby za minutu: %s");

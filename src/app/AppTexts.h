@@ -84,6 +84,26 @@ extern TMessageText MsgWriteStateUnchanged;
 extern TMessageText MsgWriteStateWorking;
 extern TMessageText MsgWriteStateUnconfirmed;
 extern TMessageText MsgWriteStateUnknown;
+extern TMessageText MsgErrRestartFailed;
+extern TMessageText MsgWrnNoFirmwareBackup;
+// The write preview dialog.
+extern TMessageText MsgPreviewCaption;
+extern TMessageText MsgPreviewParameter;
+extern TMessageText MsgPreviewRegulator;
+extern TMessageText MsgPreviewNew;
+extern TMessageText MsgPreviewVerifyStored;
+extern TMessageText MsgBtnWrite;
+// The form's unsaved work: the question on connecting and on leaving.
+extern TMessageText MsgQstKeepForm;
+extern TMessageText MsgQueryDiscardChanges;
+// The backups dialog.
+extern TMessageText MsgBackupsCaption;
+extern TMessageText MsgBackupsTime;
+extern TMessageText MsgBackupsFirmware;
+extern TMessageText MsgBackupsDevice;
+extern TMessageText MsgBackupsDifferences;
+extern TMessageText MsgBackupsNone;
+extern TMessageText MsgBtnRestore;
 // The link figures of the status bar ("%s": the figure).
 extern TMessageText MsgStatusExchange;
 extern TMessageText MsgStatusRefresh;

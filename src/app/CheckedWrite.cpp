@@ -50,10 +50,11 @@ bool TRegulatorCopy::Take(const TComCollectionItem& ABlock) {
     return true;
 }
 
-void TCheckedWrite::Started(const TDataItemList& ABefore, const TDataItemList& AWriting) {
+void TCheckedWrite::Started(const TDataItemList& ABefore, const TDataItemList& AWriting, bool AVerifyStored) {
     FBefore = CopyOfMap(ABefore);
     FWritten = WrittenItems(AWriting);
     FCommitSent = false;
+    FVerifyStored = AVerifyStored;
     FStep = csNothing;
     FActive = true;
 }
@@ -61,14 +62,25 @@ void TCheckedWrite::Started(const TDataItemList& ABefore, const TDataItemList& A
 TCheckResult TCheckedWrite::ReadBack(const TDataItemList& ARegulator) {
     TCheckResult result;
     FActive = false;
-    if (FStep == csVerify) {
+    if (FStep == csVerify || FStep == csVerifyStored) {
+        const bool stored = FStep == csVerifyStored;
         // Shown as the message says: the regulator's value, then what was written.
         result.Differences = CompareWritten(FWritten, ARegulator);
         for (TItemDifference& d : result.Differences)
             std::swap(d.Left, d.Right);
         result.Failed = !result.Differences.empty();
-        result.Message = result.Failed ? MsgErrWriteDiffers.Get() + "\n" + DifferenceLines(result.Differences)
-                                       : FormatMsg(MsgInfWriteVerified.Get(), std::to_string(FWritten.size()));
+        if (!result.Failed && FVerifyStored && !stored) {
+            FActive = true;
+            FStep = csRestart;
+            result.Restart = true;
+            return result;
+        }
+        const std::string count = std::to_string(FWritten.size());
+        if (result.Failed)
+            result.Message = (stored ? MsgErrStoredDiffers : MsgErrWriteDiffers).Get() + "\n" +
+                             DifferenceLines(result.Differences);
+        else
+            result.Message = FormatMsg((stored ? MsgInfWriteStored : MsgInfWriteVerified).Get(), count);
         return result;
     }
     const bool differsFromBefore = !CompareWritten(WrittenItems(*FBefore), ARegulator).empty();
@@ -77,5 +89,17 @@ TCheckResult TCheckedWrite::ReadBack(const TDataItemList& ARegulator) {
     result.HasState = true;
     result.Failed = result.State != wsUnchanged;
     result.Message = WriteStateText(result.State).Get();
+    return result;
+}
+
+TCheckResult TCheckedWrite::Restarted(bool ASuccess) {
+    TCheckResult result;
+    if (ASuccess) {
+        FStep = csVerifyStored;
+        return result;
+    }
+    FActive = false;
+    result.Failed = true;
+    result.Message = MsgErrRestartFailed.Get();
     return result;
 }

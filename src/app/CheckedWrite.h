@@ -40,8 +40,10 @@ private:
     bool FPending = false;
 };
 
-// What a checked write still waits for after the write sequence ended.
-enum TCheckStep { csNothing, csVerify, csFindState };
+// What a checked write still waits for after the write sequence ended: the read-back (to verify,
+// or to find the state after an unconfirmed commit), and with the stored configuration checked,
+// the restart and the read after it.
+enum TCheckStep { csNothing, csVerify, csFindState, csRestart, csVerifyStored };
 
 struct TCheckResult {
     bool Failed = false;
@@ -49,25 +51,31 @@ struct TCheckResult {
     std::vector<TItemDifference> Differences;  // each for the log (regulator / written)
     TWriteState State = wsUnchanged;           // when the commit was not confirmed
     bool HasState = false;
+    bool Restart = false; // verified so far: restart the regulator and read again (Restarted)
 };
 
 class TCheckedWrite {
 public:
     // Before the write: what the regulator holds (ABefore) and what goes out (the items after
-    // the form was copied into them).
-    void Started(const TDataItemList& ABefore, const TDataItemList& AWriting);
+    // the form was copied into them); AVerifyStored: prove after a restart that it was stored.
+    void Started(const TDataItemList& ABefore, const TDataItemList& AWriting, bool AVerifyStored = false);
     bool Active() const { return FActive; }
     void CommitSent() { FCommitSent = true; }
     // The write sequence ended; a read-back follows.
     void Ended(bool AConfirmed) { FStep = AConfirmed ? csVerify : csFindState; }
     TCheckStep Step() const { return FActive ? FStep : csNothing; }
-    // The read-back came: the result, and the check is over.
+    // Waits for a read-back (not for the restart).
+    bool Reading() const { return Step() == csVerify || Step() == csFindState || Step() == csVerifyStored; }
+    // The read-back came: the result, and the check is over unless it asks for the restart.
     TCheckResult ReadBack(const TDataItemList& ARegulator);
+    // The restart asked for ended; a failed one ends the check with its message.
+    TCheckResult Restarted(bool ASuccess);
     void Cancel() { FActive = false; }
 
 private:
     bool FActive = false;
     bool FCommitSent = false;
+    bool FVerifyStored = false;
     TCheckStep FStep = csNothing;
     std::unique_ptr<TDataItemList> FBefore;
     std::vector<TWrittenItem> FWritten;

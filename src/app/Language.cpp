@@ -83,7 +83,10 @@ void PassDriverLocalization(const TXmlNode& ARoot, TPluginList* ADrivers) {
         return;
     TXml doc;
     doc.Nodes().Assign(loc->Children());
-    ADrivers->Item(0)->LocalizationLoad(0, Utf8ToAnsi(doc.Text()));
+    // Each driver takes the element under its own root and ignores the others' texts.
+    const std::string text = Utf8ToAnsi(doc.Text());
+    for (int i = 0; i < ADrivers->Count(); ++i)
+        ADrivers->Item(i)->LocalizationLoad(0, text);
 }
 
 } // namespace

@@ -167,7 +167,8 @@ void TProgramSession::Poll() {
 
 void TProgramSession::SetShown(bool AShown) { FThread->SetRefreshInterval(AShown ? 0 : HiddenRefreshMs); }
 
-bool TProgramSession::Connect() {
+bool TProgramSession::Connect(bool AKeepForm) {
+    FKeepForm = AKeepForm;
     FRegulator.Forget();
     FChecked.Cancel();
     FLastWriteState.clear();
@@ -178,6 +179,7 @@ bool TProgramSession::Connect() {
 }
 
 bool TProgramSession::Disconnect() {
+    FLastWriteState.clear();
     FDisconnectQueued = FThread->SetCommand(ccDisconnect);
     return FDisconnectQueued;
 }
@@ -186,8 +188,24 @@ bool TProgramSession::Reopen() { return FThread->SetCommand(ccReopen); }
 
 void TProgramSession::Read() {
     FItems->TriggerRead(true);
+    FFormReading = true;
     FRegulator.RequestRead();
 }
+
+void TProgramSession::ReadRegulator() { FRegulator.RequestRead(); }
+
+std::unique_ptr<TDataItemList> TProgramSession::FormConfig(const TConfigFields& AFields, const TTimeOfDay& ANow,
+                                                            char ATimeSeparator) const {
+    auto config = CopyOfMap(*FItems);
+    FormToItems(AFields, *config, ANow, ATimeSeparator);
+    return config;
+}
+
+void TProgramSession::SettleForm(TFormOrigin AOrigin, const TConfigFields& AFields) {
+    FForm.Settle(AOrigin, *FormConfig(AFields));
+}
+
+bool TProgramSession::UpdateForm(const TConfigFields& AFields) { return FForm.Update(*FormConfig(AFields)); }
 
 const TDataItemList* TProgramSession::RegulatorConfig() const {
     return FRegulator.Complete() ? &FRegulator.Items() : nullptr;
@@ -197,9 +215,7 @@ std::vector<TItemDifference> TProgramSession::WriteChanges(const TConfigFields& 
                                                            char ATimeSeparator) const {
     if (!FRegulator.Complete())
         return {};
-    auto written = CopyOfMap(FRegulator.Items());
-    FormToItems(AFields, *written, ANow, ATimeSeparator);
-    return CompareShown(FRegulator.Items(), *written);
+    return CompareShown(FRegulator.Items(), *FormConfig(AFields, ANow, ATimeSeparator));
 }
 
 bool TProgramSession::PrioritiesWritable(const TConfigFields& AFields) {
@@ -209,24 +225,40 @@ bool TProgramSession::PrioritiesWritable(const TConfigFields& AFields) {
     return false;
 }
 
-bool TProgramSession::WriteChecked(const TConfigFields& AFields, const TTimeOfDay& ANow, char ATimeSeparator) {
-    if (FWrite->Writing() || !FRegulator.Complete())
-        return false;
-    if (!PrioritiesWritable(AFields))
-        return false;
-    const TDataItemList& before = FRegulator.Items();
+bool TProgramSession::SaveRegulatorBackup() {
+    const TDataItemList& config = FRegulator.Items();
     TComProtocol* protocol = FThread->Protocol();
     const std::string device = protocol ? protocol->ConnectionID(FThread->ProtocolHandle()) : std::string();
     const TBackupSave backup =
-        SaveBackup(before, FBackupFolder, BackupStampNow(), BackupFirmware(before), BackupDevice(device));
+        SaveBackup(config, FBackupFolder, BackupStampNow(), BackupFirmware(config), BackupDevice(device));
     if (!backup.Saved) {
         FView.ShowMessage(mkError, backup.Message);
         return false;
     }
     FView.LogMessage(lgNote, backup.FileName);
-    FLastWriteState.clear();
+    return true;
+}
+
+std::vector<TBackupEntry> TProgramSession::BackupList() const { return BackupEntries(FBackupFolder, RegulatorConfig()); }
+
+bool TProgramSession::BackupBeforeFirmware() {
+    if (FRegulator.Complete())
+        return SaveRegulatorBackup();
+    // Often the firmware the program cannot read from is what the update mends.
+    FView.LogMessage(lgWarning, MsgWrnNoFirmwareBackup.Get());
+    return true;
+}
+
+bool TProgramSession::WriteChecked(const TConfigFields& AFields, bool AVerifyStored, const TTimeOfDay& ANow,
+                                   char ATimeSeparator) {
+    if (FWrite->Writing() || !FRegulator.Complete())
+        return false;
+    if (!PrioritiesWritable(AFields))
+        return false;
+    if (!SaveRegulatorBackup())
+        return false;
     FormToItems(AFields, *FItems, ANow, ATimeSeparator);
-    FChecked.Started(before, *FItems);
+    FChecked.Started(FRegulator.Items(), *FItems, AVerifyStored);
     if (!FWrite->Start()) {
         FChecked.Cancel();
         return false;
@@ -235,15 +267,31 @@ bool TProgramSession::WriteChecked(const TConfigFields& AFields, const TTimeOfDa
 }
 
 void TProgramSession::RegulatorReadDone() {
-    if (FChecked.Step() != csNothing) {
-        const TCheckResult result = FChecked.ReadBack(FRegulator.Items());
-        for (const TItemDifference& d : result.Differences)
-            FView.LogMessage(lgError, d.Title + ": " + d.Left + " / " + d.Right);
-        if (result.HasState && result.Failed)
-            FLastWriteState = result.Message;
-        FView.ShowMessage(result.Failed ? mkError : mkInformation, result.Message);
+    if (FFormReading) {
+        FFormReading = false;
+        FForm.Settle(foRegulator, *FItems);
     }
+    if (FChecked.Reading())
+        CheckResult(FChecked.ReadBack(FRegulator.Items()));
     FView.RegulatorRead();
+}
+
+void TProgramSession::CheckResult(const TCheckResult& AResult) {
+    if (AResult.Restart) {
+        if (!FThread->SetCommand(ccReset))
+            CheckResult(FChecked.Restarted(false));
+        return;
+    }
+    for (const TItemDifference& d : AResult.Differences)
+        FView.LogMessage(lgError, d.Title + ": " + d.Left + " / " + d.Right);
+    if (AResult.HasState && AResult.Failed)
+        FLastWriteState = AResult.Message;
+    if (!AResult.Failed) {
+        // The form holds what the regulator now holds.
+        FLastWriteState.clear();
+        FForm.Settle(foRegulator, *FItems);
+    }
+    FView.ShowMessage(AResult.Failed ? mkError : mkInformation, AResult.Message);
 }
 
 bool TProgramSession::Write(const TConfigFields& AFields, const TTimeOfDay& ANow, char ATimeSeparator) {
@@ -269,8 +317,23 @@ void TProgramSession::ThreadCommand(TComCommandCode ACommand, int32_t ARetCode) 
         return;
     if (ACommand == ccDisconnect)
         FDisconnectQueued = false;
-    if (ACommand == ccConnect || ACommand == ccDownload)
+    // After connecting or a firmware update the configuration is read again; the form shows it
+    // unless the user keeps the form, or it holds a file's configuration or edits.
+    if (ACommand == ccConnect && FKeepForm)
+        ReadRegulator();
+    else if (ACommand == ccDownload && (FKeepForm || FForm.AskOnConnect()))
+        ReadRegulator();
+    else if (ACommand == ccConnect || ACommand == ccDownload)
         Read();
+    if (ACommand == ccReset && FChecked.Step() == csRestart) {
+        // Readings from before the restart must not count as read after it.
+        Poll();
+        const TCheckResult result = FChecked.Restarted(ARetCode == 0);
+        if (result.Failed)
+            CheckResult(result);
+        else
+            ReadRegulator();
+    }
     if (ACommand == ccWriteAndDelay && FChecked.Active())
         FChecked.CommitSent();
     FWrite->CommandCompleted(ACommand, ARetCode);
@@ -342,7 +405,8 @@ void TProgramSession::WriteFinished(bool ASuccess, const std::string& AMessage) 
         if (!ASuccess)
             FView.ShowMessage(mkError, AMessage);
         FChecked.Ended(ASuccess);
-        Read();
+        // Into the copy only: after a failure the form keeps what the user meant to write.
+        ReadRegulator();
         return;
     }
     FView.ShowMessage(ASuccess ? mkInformation : mkError, AMessage);

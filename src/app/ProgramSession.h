@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "BackupList.h"
 #include "Backups.h"
 #include "CheckedWrite.h"
 #include "ComTypes.h"
@@ -18,6 +19,7 @@
 #include "CsvRecorder.h"
 #include "DataItemList.h"
 #include "FirmwareGate.h"
+#include "FormState.h"
 #include "Language.h"
 #include "MeasurementFeed.h"
 #include "MeasurementHistory.h"
@@ -130,32 +132,64 @@ public:
     // once a second; shown, as fast as it allows.
     void SetShown(bool AShown);
     static constexpr int HiddenRefreshMs = 1000;
-    bool Connect();
+    // AKeepForm: the parameters read on connecting go only to RegulatorConfig(), so the form keeps
+    // a configuration the user opened or edited (to write it); otherwise they are shown too.
+    bool Connect(bool AKeepForm = false);
     bool Disconnect();
     // After the driver's settings changed: reopen the driver with them.
     bool Reopen();
     // Every parameter takes the next polled data and every item reports it.
     void Read();
+    // Reads the regulator's configuration into RegulatorConfig() only; the form keeps its values.
+    void ReadRegulator();
     // Checks the priorities (the error message and false when they are wrong), copies the fields
     // into the items and starts the write sequence. The caller offers it only while CanWrite().
     bool Write(const TConfigFields& AFields, const TTimeOfDay& ANow = LocalTimeOfDay(), char ATimeSeparator = ':');
     // The regulator's configuration as last read in this connection (only what it sent); null
     // until a whole read has come.
     const TDataItemList* RegulatorConfig() const;
-    // The parameters the fields would change against RegulatorConfig(), which must be set.
+    // What the form would write: the items (which hold what the form does not, such as the
+    // outputs' functions) with the fields copied into them.
+    std::unique_ptr<TDataItemList> FormConfig(const TConfigFields& AFields, const TTimeOfDay& ANow = LocalTimeOfDay(),
+                                              char ATimeSeparator = ':') const;
+    // The parameters the form would change against RegulatorConfig(), which must be set.
     std::vector<TItemDifference> WriteChanges(const TConfigFields& AFields, const TTimeOfDay& ANow = LocalTimeOfDay(),
                                               char ATimeSeparator = ':') const;
+    // Nothing to write: no change, and the regulator is not left with an unconfirmed write (whose
+    // values may match in its working memory only, so writing again is what stores them).
+    bool NothingToWrite(const std::vector<TItemDifference>& AChanges) const {
+        return AChanges.empty() && FLastWriteState.empty();
+    }
     // False, and the priorities message shown, when the fields' output priorities cannot be written.
     bool PrioritiesWritable(const TConfigFields& AFields);
     // Write with its guarantees: saves the automatic backup of RegulatorConfig() (a backup that
     // cannot be saved stops the write with a message), writes, then reads back and reports
     // "written and verified" or the differences; after a write without a confirmed commit, the
-    // state the regulator is left in (kept in LastWriteState until the next write or connect).
-    bool WriteChecked(const TConfigFields& AFields, const TTimeOfDay& ANow = LocalTimeOfDay(), char ATimeSeparator = ':');
-    // The message about the regulator's state after the last checked write, empty when it ended well.
+    // state the regulator is left in (kept in LastWriteState). AVerifyStored: after the verified
+    // write the regulator is restarted and read once more, proof that it stored the configuration.
+    bool WriteChecked(const TConfigFields& AFields, bool AVerifyStored = false,
+                      const TTimeOfDay& ANow = LocalTimeOfDay(), char ATimeSeparator = ':');
+    // The automatic backup of RegulatorConfig(), which must be whole; false, with the message
+    // shown, when it cannot be saved. The backup's path goes to the log.
+    bool SaveRegulatorBackup();
+    // Before a firmware update: the backup when a configuration was read in this connection (a
+    // warning in the log when none was). False when the backup could not be saved.
+    bool BackupBeforeFirmware();
+    // The backups, each compared with RegulatorConfig() when there is one.
+    std::vector<TBackupEntry> BackupList() const;
+    const std::string& BackupFolderName() const { return FBackupFolder; }
+    // The message about the regulator's state after a checked write that did not end with a
+    // confirmed commit; kept until a write succeeds, a connect or a disconnect. Empty otherwise.
     const std::string& LastWriteState() const { return FLastWriteState; }
     // Stops a running write sequence at its next step (TWriteSequence::Abort).
     void AbortWrite() { FWrite->Abort(); }
+    // ---- the form's unsaved work ----
+    const TFormState& Form() const { return FForm; }
+    // The form now shows what came from AOrigin (a file opened or saved, the defaults).
+    void SettleForm(TFormOrigin AOrigin, const TConfigFields& AFields);
+    // The form's fields now; true while they differ from what it was settled on.
+    bool UpdateForm(const TConfigFields& AFields);
+
     // Output 1..4; AButtonDown: the test is on now and is to be switched off.
     bool TestOutput(int AOutput, bool AButtonDown);
     // Queues the download of a firmware file; reading is allowed again for the new firmware.
@@ -168,6 +202,8 @@ private:
     void ItemUpdate(int AIndex);
     void CheckFirmwareType();
     void RegulatorReadDone();
+    // Shows the end of a checked write, or asks for the restart it still needs.
+    void CheckResult(const TCheckResult& AResult);
 
     // IWriteSequenceHost
     bool QueueCommand(TComCommandCode ACommand, const TComVarData& AVarData, uint32_t AAddress,
@@ -200,4 +236,7 @@ private:
     TCheckedWrite FChecked;
     std::string FBackupFolder = BackupFolder(); // where StartUp's settings folder keeps backups
     std::string FLastWriteState;
+    TFormState FForm;
+    bool FKeepForm = false;    // the connect read goes to RegulatorConfig() only
+    bool FFormReading = false; // the read under way also fills the form
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -21,6 +20,10 @@
 #include "DataItem.h"
 #include "Clock.h"
 #include "DisplayRules.h"
+#include "DoctorLink.h"
+#include "ComThreads.h"
+#include "FirmwareTimeLimit.h"
+#include "FileRead.h"
 #include "FirmwareImage.h"
 #include "TimeText.h"
 #include "FirmwareTexts.h"
@@ -235,12 +238,14 @@ int SaveAutomaticBackup(TCliRunner& ARunner, const TDataItemList& AConfig, const
 }
 
 // The file a command works on: restore takes a backup's name from the backups folder as well.
+// Whatever is at the name other than nothing (a FIFO, a folder) is the user's and is refused by
+// name when it is loaded, never opened here where it could block.
 std::string CommandFile(const TCliOptions& AOptions) {
     const std::string& name = AOptions.Args[0];
-    if (AOptions.Command != "restore" || std::ifstream(name))
+    if (AOptions.Command != "restore" || ReadRegularFile(name).Status != fsMissing)
         return name;
     const std::string inFolder = BackupFolder() + name;
-    return std::ifstream(inFolder) ? inFolder : name;
+    return ReadRegularFile(inFolder).Status != fsMissing ? inFolder : name;
 }
 
 // After a write that did not end with a confirmed commit: reads the configuration back and
@@ -371,7 +376,7 @@ int WriteConfiguration(TCliRunner& ARunner, const TCliOptions& AOptions, const s
 
 int CheckCommandFiles(const TCliOptions& AOptions) {
     const TConsoleLevel level = LevelOf(AOptions);
-    if (AOptions.Command == "restore" && !std::ifstream(CommandFile(AOptions))) {
+    if (AOptions.Command == "restore" && ReadRegularFile(CommandFile(AOptions)).Status == fsMissing) {
         ReportMessage(level, lgError, "no backup " + AOptions.Args[0] + " (trellion-cli backups lists them)");
         return ceUsage;
     }
@@ -572,6 +577,21 @@ int RunTest(TCliRunner& ARunner, const TCliOptions& AOptions) {
     return now == on ? ceOk : ceDevice;
 }
 
+namespace {
+// What the update of AFileName may take on the link as the driver is set.
+int64_t FirmwareLimitMs(const std::string& AFileName) {
+    TSegments segments;
+    ReadFirmwareFile(AFileName, TProgramSession::ExpectedFirmwareCode, segments);
+    std::string driverProps;
+    TPluginList& drivers = ComThreads().Drivers();
+    if (drivers.Count() > 0)
+        drivers.Item(0)->PropSave(0, driverProps);
+    const TComProtoLumen& protocol = DefaultProtoLumen();
+    return FirmwareTimeLimitMs(FirmwareTransfer(segments, protocol.MaxMsgSize(), protocol.AddressRange()),
+                               SettingsBaudRate(driverProps));
+}
+} // namespace
+
 int RunFirmware(TCliRunner& ARunner, const TCliOptions& AOptions) {
     // Another device's firmware is never replaced: its type is checked before its boot mode. An
     // incompatible version or a boot loader is what an update mends, so they go on.
@@ -583,6 +603,7 @@ int RunFirmware(TCliRunner& ARunner, const TCliOptions& AOptions) {
     // The configuration as the old firmware holds it; a firmware the program cannot read from
     // (the reason for many an update) or a unit that does not answer gets its update without.
     if (!AOptions.NoBackup) {
+        ReportMessage(ARunner.Level(), lgInfo, "reading the configuration for a backup");
         if (!ARunner.ReadItems() && Interrupted())
             return ceDevice;
         if (ARunner.TimedOut() || !session.Gate().ReadEnabled() || session.InBootLoader())
@@ -590,10 +611,17 @@ int RunFirmware(TCliRunner& ARunner, const TCliOptions& AOptions) {
         else if (const int code = SaveAutomaticBackup(ARunner, ARunner.Items(), AOptions); code != ceOk)
             return code;
     }
+    // Stopped before the download is even queued: the regulator has heard nothing of it.
+    if (Interrupted()) {
+        ARunner.ReportWaitFailure();
+        return ceDevice;
+    }
     ARunner.ForgetCompletion(ccDownload);
+    const int64_t limitMs = FirmwareLimitMs(AOptions.Args[0]);
+    ReportMessage(ARunner.Level(), lgInfo, "time limit of the update: " + TimeLimitText(limitMs));
     if (!session.UpdateFirmware(AOptions.Args[0]))
         return ceDevice;
-    if (!ARunner.RunCommand(ccDownload))
+    if (!ARunner.RunCommand(ccDownload, limitMs))
         return ceDevice;
     if (ARunner.Completion(ccDownload) != 0)
         return ceDevice;

@@ -14,6 +14,7 @@
 #include "DisplayRules.h"
 #include "DynLib.h"
 #include "FileRead.h"
+#include "FirmwareTimeLimit.h"
 #include "Folders.h"
 #include "ProgramFiles.h"
 #include "Language.h"
@@ -181,12 +182,23 @@ int TCliRunner::StallMs() const {
     return std::max(LeastStallMs, 4 * FTimeoutMs);
 }
 
-bool TCliRunner::RunCommand(TComCommandCode ACommand) {
+bool TCliRunner::RunCommand(TComCommandCode ACommand, int64_t ALimitMs) {
     auto completed = [&] { return Completion(ACommand) >= 0; };
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsedMs = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    };
     for (;;) {
         const unsigned activity = FActivity;
-        if (RunUntil(completed, StallMs()))
+        const int64_t left = std::clamp<int64_t>(ALimitMs - elapsedMs(), 0, StallMs());
+        if (RunUntil(completed, static_cast<int>(left)))
             return true;
+        if (!Interrupted() && !FFailed && elapsedMs() >= ALimitMs) {
+            FProgress.BreakLine();
+            ReportMessage(FLevel, lgError,
+                          "the command did not end within its time limit of " + TimeLimitText(ALimitMs) + "; stopping it");
+            break;
+        }
         if (!Interrupted() && !FFailed && FActivity != activity)
             continue;
         ReportWaitFailure();

@@ -50,12 +50,12 @@ public:
     bool RunUntil(const std::function<bool()>& ADone, int ATimeoutMs);
     bool TimedOut() const { return FTimedOut; }
 
-    // Waits for the completion of a long command (a firmware download) that may take as long as
-    // its data and the link's speed need: it is bounded by its progress, ending only when the
-    // thread has reported nothing for StallMs(). On an interrupt or a stall the thread is asked to
-    // stop at its next safe point and the loop runs until it says where it stopped. False unless
-    // the command completed (its result is in Completion).
-    bool RunCommand(TComCommandCode ACommand);
+    // Waits for the completion of a long command (a firmware download): at most ALimitMs (what its
+    // data needs on the link), and it ends earlier when the thread has reported nothing for
+    // StallMs(). On an interrupt, a stall or the limit the thread is asked to stop at its next
+    // safe point and the loop runs until it says where it stopped. False unless the command
+    // completed (its result is in Completion).
+    bool RunCommand(TComCommandCode ACommand, int64_t ALimitMs);
     int StallMs() const;
     // The device was found incompatible and is being disconnected.
     bool Failed() const { return FFailed; }

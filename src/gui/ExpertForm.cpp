@@ -9,6 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "GuiText.h"
@@ -61,14 +65,22 @@ QLineEdit* ReadOnly(QLineEdit* AEdit) {
 TExpertForm::TExpertForm(QWidget* AParent) : QDialog(AParent) {
     setObjectName("ExpertForm");
     setWindowTitle(QString::fromUtf8("Expertní nastavení"));
-    // Two columns, so that the dialog fits a 1366x768 screen.
+    // Two columns, so that the dialog fits a 1366x768 screen; where even they do not (larger
+    // scaling, longer texts) they scroll and the OK button stays in view.
     auto* layout = new QVBoxLayout(this);
-    auto* columns = new QHBoxLayout;
+    auto* content = new QWidget;
+    auto* columns = new QHBoxLayout(content);
+    columns->setContentsMargins(0, 0, 0, 0);
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
     columns->addLayout(left);
     columns->addLayout(right);
-    layout->addLayout(columns);
+    FScroll = new QScrollArea(this);
+    FScroll->setObjectName("SBExpert");
+    FScroll->setFrameShape(QFrame::NoFrame);
+    FScroll->setWidgetResizable(true);
+    FScroll->setWidget(content);
+    layout->addWidget(FScroll);
 
     TPanel calib = AddPanel(this, left, "LBCalib", Caption("LBCalib"));
     EDPowerOffset = Named<QLineEdit>(this, "EDPowerOffset");
@@ -129,6 +141,8 @@ TExpertForm::TExpertForm(QWidget* AParent) : QDialog(AParent) {
     AddRow(this, program, "LBLanguage", CoBLanguage);
     auto* note = new QLabel(Caption("LBLangNote"), this);
     note->setObjectName("LBLangNote");
+    // A long translation wraps instead of widening the column.
+    note->setWordWrap(true);
     AddRow(this, program, nullptr, note);
 
     BUOk = Named<QPushButton>(this, "BUOk");
@@ -148,6 +162,31 @@ TExpertForm::TExpertForm(QWidget* AParent) : QDialog(AParent) {
     }
 
     connect(BUOk, &QPushButton::clicked, this, [this] { hide(); });
+}
+
+void TExpertForm::showEvent(QShowEvent* AEvent) {
+    // As large as the columns and the button row, within the screen, and on it.
+    if (const QScreen* screen = this->screen()) {
+        const QMargins margins = layout()->contentsMargins();
+        const QSize whole = FScroll->widget()->sizeHint() +
+                            QSize(margins.left() + margins.right(), margins.top() + margins.bottom() +
+                                                                        layout()->spacing() + BUOk->sizeHint().height());
+        const QRect available = screen->availableGeometry();
+        // A scroll bar needed one way takes room the other way.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        QSize size = whole;
+        if (whole.width() > available.width())
+            size.rheight() += bar;
+        if (whole.height() > available.height())
+            size.rwidth() += bar;
+        // The window frame, where the system has told it already, is on the screen too.
+        const QSize frame = frameGeometry().size() - geometry().size();
+        resize(size.boundedTo(available.size() - frame));
+        QRect outer = frameGeometry();
+        outer.moveCenter(available.center());
+        move(std::max(outer.left(), available.left()), std::max(outer.top(), available.top()));
+    }
+    QDialog::showEvent(AEvent);
 }
 
 void TExpertForm::SetUpdateAction(QAction* AAction) {

@@ -15,6 +15,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
+class QShowEvent;
 
 class TExpertForm : public QDialog {
 public:
@@ -49,4 +51,10 @@ public:
     QPushButton* BUUpdate;
     QComboBox* CoBLanguage;
     QPushButton* BUOk;
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+
+private:
+    QScrollArea* FScroll;
 };

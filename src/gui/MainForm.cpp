@@ -39,6 +39,8 @@
 #include "ProgramSettings.h"
 #include "ProgramInfo.h"
 #include "ProgressForm.h"
+#include "BackupForm.h"
+#include "WritePreviewForm.h"
 #include "ProtoLumen.h"
 #include "ToolkitTexts.h"
 #include "TrendView.h"
@@ -90,7 +92,6 @@ void TMainForm::FormCreate() {
     // A close box and a minimise button: the program may sit in the background while it works.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setWindowTitle(QStr(ProgramTitle() + ", " + MakerNotice));
     BuildControls();
     resize(970, 750);
 
@@ -103,6 +104,7 @@ void TMainForm::FormCreate() {
     BuildBindings();
     ConnectEditing();
     BuildTrend();
+    ShowFormState();
 
     FTIMain = new QTimer(this);
     FTIMain->setObjectName("TIMain");
@@ -139,6 +141,7 @@ void TMainForm::StartUp() {
     FSaveFolder = state.Settings.SaveFolder;
     FillDriverSelector();
     ShowAllItems();
+    FSession->SettleForm(foDefaults, FormFields());
     if (state.DriverMissing) {
         for (const std::string& error : state.Errors)
             FLogForm->AddMessage(lgError, error);
@@ -176,6 +179,7 @@ void TMainForm::UpdateActions() {
     FCoBDriver->setEnabled(FSession->CanConnect());
     FACRead->setEnabled(FSession->CanRead());
     FACWrite->setEnabled(FSession->CanWrite());
+    FACRestore->setEnabled(!FSession->Writing());
     for (QAction* test : FACTest)
         test->setEnabled(FSession->CanTest());
     FACFWUpdate->setEnabled(FSession->ConnectionStatus() == csConnected);
@@ -183,7 +187,19 @@ void TMainForm::UpdateActions() {
     FACSave->setEnabled(true);
 }
 
-void TMainForm::ACConnectExecute() { FSession->Connect(); }
+void TMainForm::ACConnectExecute() {
+    // A file's configuration or unwritten edits are not replaced unasked.
+    bool keepForm = false;
+    FSession->UpdateForm(FormFields());
+    if (FSession->Form().AskOnConnect()) {
+        switch (MessageDlg(this, MsgQstKeepForm.Get(), miQuestion, mbYes | mbNo | mbCancel, mbYes)) {
+        case mbYes: keepForm = true; break;
+        case mbNo: break;
+        default: return;
+        }
+    }
+    FSession->Connect(keepForm);
+}
 
 void TMainForm::ACDisconnectExecute() { FSession->Disconnect(); }
 
@@ -235,9 +251,34 @@ void TMainForm::TIMainTimer() {
     FTrend->Tick();
     ShowConnectionState();
     ShowLiveState();
+    ShowWriteState();
+    ShowFormState();
     UpdateActions();
     if (FLoaded)
         Idle();
+}
+
+void TMainForm::ShowWriteState() {
+    auto* label = Ctl<QLabel>("LBWriteState");
+    const QString text = QStr(FSession->LastWriteState());
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+    // The window grows by the message instead of scrolling it out of sight.
+    QTimer::singleShot(0, this, [this] { FitToContent(false); });
+}
+
+void TMainForm::ShowFormState() {
+    if (FFormCheckDue) {
+        FFormCheckDue = false;
+        FSession->UpdateForm(FormFields());
+    }
+    const bool modified = FSession->Form().Modified();
+    if (FTitleShown == static_cast<int>(modified))
+        return;
+    FTitleShown = modified;
+    setWindowTitle(QStr(MarkedTitle(ProgramTitle() + ", " + MakerNotice, modified)));
 }
 
 void TMainForm::ShowConnectionState() {
@@ -312,16 +353,31 @@ void TMainForm::ACWriteExecute() {
     const char separator = DefaultFormatSettings().TimeSeparator;
     const TConfigFields fields = FormFields();
     const auto changes = FSession->WriteChanges(fields, LocalTimeOfDay(), separator);
-    if (changes.empty()) {
+    if (FSession->NothingToWrite(changes)) {
         MessageDlg(this, MsgInfNothingToWrite.Get(), miInformation, mbOK);
         return;
     }
-    const std::string question =
-        FormatMsg(MsgQstWritePreview.Get(), std::to_string(changes.size())) + "\n\n" + DifferenceLines(changes);
-    if (MessageDlg(this, question, miQuestion, mbYes | mbNo, mbNo) != mbYes)
+    TWritePreviewForm preview(changes, FSession->LastWriteState(), this);
+    if (preview.exec() != QDialog::Accepted)
         return;
-    FSession->WriteChecked(fields, LocalTimeOfDay(), separator);
+    FSession->WriteChecked(fields, preview.VerifyStored(), LocalTimeOfDay(), separator);
     UpdateActions();
+}
+
+void TMainForm::ACRestoreExecute() {
+    const std::vector<TBackupEntry> backups = FSession->BackupList();
+    if (backups.empty()) {
+        MessageDlg(this, FormatMsg(MsgBackupsNone.Get(), FSession->BackupFolderName()), miInformation, mbOK);
+        return;
+    }
+    TBackupForm dialog(backups, this);
+    if (dialog.exec() != QDialog::Accepted || dialog.FileName().empty())
+        return;
+    if (!LoadConfiguration(dialog.FileName(), false))
+        return;
+    // The same way back as any write: preview, backup, verification.
+    if (FSession->CanWrite())
+        ACWriteExecute();
 }
 
 void TMainForm::RegulatorRead() {
@@ -336,6 +392,7 @@ void TMainForm::RegulatorRead() {
 }
 
 void TMainForm::SetDefaults() {
+    FormEdited();
     ::SetDefaults(DataItems());
     // Every field the defaults set shows its default, also where the item held it already.
     for (int i = 0; i < DataItems().Count(); ++i)
@@ -363,7 +420,7 @@ void TMainForm::BUCloseClick() {
     close();
 }
 
-void TMainForm::FitToContent() {
+void TMainForm::FitToContent(bool ACentre) {
     // Open large enough for the whole form and never larger, within the screen (a smaller screen
     // scrolls), centred on it.
     auto* scroll = qobject_cast<QScrollArea*>(centralWidget());
@@ -375,6 +432,8 @@ void TMainForm::FitToContent() {
     setMaximumSize(form);
     const QRect available = screen->availableGeometry();
     resize(form.boundedTo(available.size()));
+    if (!ACentre)
+        return;
     QRect outer = frameGeometry();
     outer.moveCenter(available.center());
     move(std::max(outer.left(), available.left()), std::max(outer.top(), available.top()));
@@ -406,7 +465,10 @@ void TMainForm::FollowShown(bool AShown) {
 
 void TMainForm::closeEvent(QCloseEvent* AEvent) {
     if (FLoaded) {
-        if (MessageDlg(this, MsgQueryExit.Get(), miQuestion, mbYes | mbNo, mbYes) != mbYes) {
+        FSession->UpdateForm(FormFields());
+        const bool discard = FSession->Form().AskOnExit();
+        if (MessageDlg(this, (discard ? MsgQueryDiscardChanges : MsgQueryExit).Get(), miQuestion, mbYes | mbNo,
+                       discard ? mbNo : mbYes) != mbYes) {
             AEvent->ignore();
             return;
         }

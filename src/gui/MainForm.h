@@ -81,6 +81,9 @@ public:
     void ACDisconnectExecute();
     void ACReadExecute();
     void ACWriteExecute();
+    // The backups dialog; the chosen backup goes into the form and, when connected, to the
+    // write preview.
+    void ACRestoreExecute();
     void ACConfigExecute();
     void ACOpenExecute();
     void ACSaveExecute();
@@ -112,7 +115,8 @@ public:
     bool CheckPriorities() const;
     void FormToItems();
     TConfigFields FormFields() const;
-    bool LoadConfiguration(const std::string& AFileName);
+    // ATell: say that it was loaded (a restored backup goes straight on to the preview).
+    bool LoadConfiguration(const std::string& AFileName, bool ATell = true);
     void SaveConfiguration(const std::string& AFileName);
 
     const std::string& Language() const { return FLanguage; }
@@ -141,7 +145,8 @@ protected:
 
 private:
     void FormCreate();
-    void FitToContent();
+    // ACentre: also centre the window on the screen (at start-up).
+    void FitToContent(bool ACentre = true);
     void BuildControls();
     QWidget* BuildConnection();
     // The driver selector lists the loaded drivers by description and shows the current one.
@@ -156,6 +161,11 @@ private:
     QAction* AddAction(const char* AName, const QKeySequence& AShortcut, std::function<void()> AExecute);
     void UpdateActions();
     void ShowConnectionState();
+    // The regulator's state after a write that was not confirmed, shown until it no longer holds.
+    void ShowWriteState();
+    // The form's unsaved work: re-evaluated after edits, shown in the title.
+    void ShowFormState();
+    void FormEdited() { FFormCheckDue = true; }
     void Idle();
 
     // The binding table: one entry per map item, walked by one loop for showing and one for
@@ -181,6 +191,8 @@ private:
     bool FLoaded = false;
     bool FWriteAfterRead = false; // Write waits for the configuration it asked the regulator for
     bool FUpdating = false;
+    bool FFormCheckDue = false; // an edit since the form's state was last evaluated
+    int FTitleShown = -1;       // the modified mark the title shows (-1: none yet)
     std::unique_ptr<TProgramSession> FSession;
     TSettingsPaths FOwnPaths; // the settings paths a test gave
     uint32_t FOldConnRun = 0;
@@ -212,6 +224,7 @@ private:
     QComboBox* FCoBDriver = nullptr;
     QAction* FACRead = nullptr;
     QAction* FACWrite = nullptr;
+    QAction* FACRestore = nullptr;
     QAction* FACOpen = nullptr;
     QAction* FACSave = nullptr;
     QAction* FACFWUpdate = nullptr;

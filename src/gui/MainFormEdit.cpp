@@ -7,6 +7,7 @@
 
 #include "ConfigFields.h"
 #include "DataItemList.h"
+#include "ExpertForm.h"
 #include "FieldRules.h"
 #include "FormatSettings.h"
 #include "GuiText.h"
@@ -29,6 +30,7 @@ void TMainForm::FieldExit(int AIndex) {
     const std::string text = NormalizeField(record.Field, Str(edit->text()), Str(EditText(BoundControl(record.Related))),
                                             DefaultFormatSettings().TimeSeparator);
     edit->setText(QStr(text));
+    FormEdited();
     // Fields bounded by this one follow it.
     for (int i = 0; i < static_cast<int>(FBindings.size()); ++i)
         if (VariableMapRecords()[static_cast<size_t>(i)].Related == AIndex)
@@ -56,6 +58,16 @@ TConfigFields TMainForm::FormFields() const {
 }
 
 void TMainForm::ConnectEditing() {
+    // Any edit of the form (main window or expert dialog) may change what it holds unsaved.
+    for (QWidget* form : std::initializer_list<QWidget*>{this, &ExpertForm()}) {
+        for (auto* edit : form->findChildren<QLineEdit*>())
+            connect(edit, &QLineEdit::textEdited, this, [this] { FormEdited(); });
+        for (auto* combo : form->findChildren<QComboBox*>())
+            connect(combo, &QComboBox::activated, this, [this] { FormEdited(); });
+        for (auto* button : form->findChildren<QAbstractButton*>())
+            if (button->isCheckable())
+                connect(button, &QAbstractButton::clicked, this, [this] { FormEdited(); });
+    }
     for (int i = 0; i < static_cast<int>(FBindings.size()); ++i) {
         const TItemBinding& b = FBindings[static_cast<size_t>(i)];
         if (auto* edit = qobject_cast<QLineEdit*>(b.Widget); edit && b.Field != fkNone)

@@ -72,7 +72,7 @@ void TMainForm::ACSaveExecute() {
         SaveConfiguration(name);
 }
 
-bool TMainForm::LoadConfiguration(const std::string& AFileName) {
+bool TMainForm::LoadConfiguration(const std::string& AFileName, bool ATell) {
     const TConfigLoad result = ::LoadConfiguration(DataItems(), AFileName);
     // Every field the file names takes its value, also where the item held it already and only
     // the field had been edited.
@@ -80,15 +80,19 @@ bool TMainForm::LoadConfiguration(const std::string& AFileName) {
         if (result.Present[i])
             ItemUpdate(static_cast<int>(i));
     if (result.Result == clLoaded)
-        MessageDlg(this, result.Message, miInformation, mbOK);
-    else
+        FSession->SettleForm(foFile, FormFields());
+    if (result.Result != clLoaded)
         ErrorDlg(this, result.Message);
+    else if (ATell)
+        MessageDlg(this, result.Message, miInformation, mbOK);
     return result.Result == clLoaded;
 }
 
 void TMainForm::SaveConfiguration(const std::string& AFileName) {
     FormToItems();
     const TConfigSave result = ::SaveConfiguration(DataItems(), AFileName);
+    if (result.Saved)
+        FSession->SettleForm(foFile, FormFields());
     if (result.Saved)
         MessageDlg(this, result.Message, miInformation, mbOK);
     else
@@ -98,6 +102,9 @@ void TMainForm::SaveConfiguration(const std::string& AFileName) {
 void TMainForm::UpdateFirmware() {
     const std::string name = FileDialog(false, MsgFltApplication.Get(), "kvz");
     if (name.empty())
+        return;
+    // The way back to the configuration the old firmware held.
+    if (!FSession->BackupBeforeFirmware())
         return;
     FSession->UpdateFirmware(name);
 }

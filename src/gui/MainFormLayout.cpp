@@ -294,7 +294,9 @@ QWidget* TMainForm::BuildBottomRow() {
     BindButton(write, FACWrite);
     auto* close = Named<QPushButton>(row, "BUClose");
     close->setText(Caption("BUClose"));
-    for (QWidget* w : {load, save, defaults})
+    auto* restore = Named<QPushButton>(row, "BURestore");
+    BindButton(restore, FACRestore);
+    for (QWidget* w : {load, save, defaults, restore})
         layout->addWidget(w);
     layout->addStretch();
     for (QWidget* w : {read, write, close})
@@ -308,6 +310,7 @@ void TMainForm::BuildControls() {
     FACConfig = AddAction("ACConfig", {}, [this] { ACConfigExecute(); });
     FACRead = AddAction("ACRead", {}, [this] { ACReadExecute(); });
     FACWrite = AddAction("ACWrite", {}, [this] { ACWriteExecute(); });
+    FACRestore = AddAction("ACRestore", {}, [this] { ACRestoreExecute(); });
     FACOpen = AddAction("ACOpen", QKeySequence("Ctrl+O"), [this] { ACOpenExecute(); });
     FACSave = AddAction("ACSave", QKeySequence("Ctrl+S"), [this] { ACSaveExecute(); });
     FACFWUpdate = AddAction("ACFWUpdate", {}, [this] { UpdateFirmware(); });
@@ -323,6 +326,14 @@ void TMainForm::BuildControls() {
     top->addWidget(BuildErrors());
     top->addStretch();
     layout->addLayout(top);
+    // The regulator's state after an unconfirmed write: in sight until a write succeeds.
+    auto* writeState = Named<QLabel>(content, "LBWriteState");
+    writeState->setWordWrap(true);
+    writeState->setFrameShape(QFrame::Panel);
+    writeState->setMargin(4);
+    writeState->setStyleSheet(QString("color: #%1; font-weight: bold;").arg(ColourRGB(vcRed), 6, 16, QChar('0')));
+    writeState->hide();
+    layout->addWidget(writeState);
     layout->addWidget(BuildMeasurements());
     layout->addWidget(BuildOutputs());
     layout->addWidget(BuildBottomRow());

@@ -1,9 +1,13 @@
 #include "MessageBox.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
 #include <QPushButton>
 
 #include "AppTexts.h"
+#include "MessageLayout.h"
 #include "ProgramInfo.h"
 
 namespace {
@@ -41,6 +45,25 @@ QMessageBox::ButtonRole Role(TMsgButton AButton) {
     default: return QMessageBox::AcceptRole;
     }
 }
+// A text kept line by line becomes rows that the box cannot break (it wraps its label whenever
+// the text is wider than half the screen), unless its widest row would not fit the screen.
+QString BoxText(const std::string& AText, QWidget* AParent) {
+    const TMessageLayout layout = MessageLayout(AText);
+    if (!layout.KeepLines)
+        return QString::fromStdString(AText);
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
+    const QScreen* screen = AParent ? AParent->screen() : QGuiApplication::primaryScreen();
+    // What the icon, the margins and the window frame take beside the text.
+    const int room = screen ? screen->availableGeometry().width() - 12 * metrics.averageCharWidth() : 0;
+    QStringList rows;
+    for (const std::string& line : layout.Lines) {
+        const QString row = QString::fromStdString(line);
+        if (metrics.horizontalAdvance(row) > room)
+            return QString::fromStdString(AText);
+        rows << row.toHtmlEscaped();
+    }
+    return "<div style=\"white-space:pre\">" + rows.join("<br>") + "</div>";
+}
 } // namespace
 
 void SetMessageBoxHook(TMessageBoxHook AHook) { Hook() = std::move(AHook); }
@@ -58,7 +81,7 @@ TMsgButton MessageDlg(QWidget* AParent, const std::string& AText, TMsgIcon AIcon
     if (Hook())
         return Hook()(request);
 
-    QMessageBox box(BoxIcon(AIcon), QString::fromStdString(request.Caption), QString::fromStdString(AText),
+    QMessageBox box(BoxIcon(AIcon), QString::fromStdString(request.Caption), BoxText(AText, AParent),
                     QMessageBox::NoButton, AParent);
     TMsgButton chosen = mbNone;
     QPushButton* first = nullptr;

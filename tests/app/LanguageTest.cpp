@@ -9,6 +9,7 @@
 #include "AppTexts.h"
 #include "ComKernelTexts.h"
 #include "Language.h"
+#include "MessageLayout.h"
 #include "Plugin.h"
 #include "ProtoLumenTexts.h"
 #include "ScriptedDriver.h"
@@ -62,7 +63,8 @@ TEST_F(LanguageFiles, ShippedFilesCarryEveryKey) {
         }
         const TXmlNode* loc = root->Children().FindNode("driver_localization");
         ASSERT_NE(loc, nullptr) << lang;
-        EXPECT_NE(loc->Children().FindNode("usb_ftdi_driver_localization"), nullptr) << lang;
+        for (const char* driver : {"usb_ftdi_driver_localization", "serial_port_driver_localization"})
+            EXPECT_NE(loc->Children().FindNode(driver), nullptr) << lang << " " << driver;
     }
 }
 
@@ -124,6 +126,17 @@ TEST_F(LanguageFiles, CompositeMessagesBuildLineByLine) {
     EXPECT_EQ(MsgErrPriorities.Get(), "A\r\nB\r\nF");
 }
 
+TEST_F(LanguageFiles, ShippedMessagesWithLinesKeepThemInAWindow) {
+    for (const char* lang : {"english", "german"}) {
+        std::filesystem::copy_file(BinFile(std::string(lang) + ".xml"), FDir / (std::string(lang) + ".xml"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(Load(lang), "") << lang;
+        const TMessageLayout layout = MessageLayout(MsgErrPriorities.Get());
+        EXPECT_TRUE(layout.KeepLines) << lang << ": a line longer than " << MaxKeptLineChars << " characters";
+        EXPECT_EQ(layout.Lines.size(), 6u) << lang;
+    }
+}
+
 TEST_F(LanguageFiles, KeysAreCaseSensitiveAndEscapesDecoded) {
     // Tags are lower-cased by the reader, so an upper-case key still matches; values keep case.
     WriteLanguage("custom", "<QUERY_EXIT>Quit &amp; go?</QUERY_EXIT><inf_savedata>Saved &pos;ok&pos;</inf_savedata>");
@@ -174,7 +187,7 @@ TEST_F(LanguageFiles, LanguageFollowsTheSystemWhenNoneIsSet) {
     EXPECT_EQ(czech, "");
 }
 
-TEST_F(LanguageFiles, DriverLocalizationGoesToTheFirstDriver) {
+TEST_F(LanguageFiles, DriverLocalizationGoesToEveryDriver) {
     TScriptedDriver driver;
     ASSERT_TRUE(driver.Loaded());
     TPluginList drivers;

@@ -40,6 +40,7 @@ TEST(CliFileKinds, OnlyRegularFilesAreRead) {
         {{"--driver-settings", fifo, "info"}, "\"" + fifo + "\" is a pipe"},
         {{"--driver-settings", folder, "info"}, "is a folder"},
         {{"diff", fifo}, "\"" + fifo + "\" is a pipe"},
+        {{"restore", fifo}, "\"" + fifo + "\" is a pipe"},
         {{"write", large, "--yes"}, "is larger than 1 MiB"},
         {{"firmware", fw}, fw},
     };

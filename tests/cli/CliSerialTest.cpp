@@ -83,41 +83,62 @@ TEST(CliSerial, ReadFileWriteToSecondRegulatorThenDiffShowsNothing) {
     EXPECT_EQ(back.Code, 0) << back.Out << back.Err;
 }
 
-TEST(CliSerial, CtrlCDuringBootModeSaysTheRegulatorIsInItsBootLoaderUntilUpdatedAgain) {
-    // Real link timing: the boot mode request waits for the device's restart.
-    TPtyRegulator regulator("", false);
-    ASSERT_FALSE(regulator.Path().empty());
-    const std::string folder = FreshFolder("bootloader");
+TEST(CliSerial, CtrlCDuringAnUpdateLeavesTheRegulatorAsTheMessageSays) {
+    const std::string folder = FreshFolder("interrupt");
     const std::string image = std::string(CLI_TEST_FIRMWARE_DIR) + "/firmware_nb17.kvz";
-    auto cli = [&](std::vector<std::string> AArgs) {
-        AArgs.insert(AArgs.begin(), {"--driver", "serial", "--port", regulator.Path()});
-        return RunCli(AArgs, "");
-    };
+    const std::string bootModeStart = MsgKernelBootModeStart.Get();
     const std::string inBootLoader = MsgFirmwareInBootLoader.Get();
+    const struct {
+        const char* Name;
+        // The regulator's options: a slow turnaround keeps the backup read going while the
+        // signal arrives; the boot mode request waits out the device's restart anyway.
+        const char* Options;
+        // The stage the run has reached when it is interrupted.
+        std::string Stage;
+        bool BootLoader;
+    } cases[] = {
+        {"before boot mode", "procms=300", "reading the configuration for a backup", false},
+        {"boot mode requested", "", bootModeStart, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Real link timing; the regulator keeps its state between the runs.
+        TPtyRegulator regulator(c.Options, false);
+        ASSERT_FALSE(regulator.Path().empty());
+        auto cli = [&](std::vector<std::string> AArgs) {
+            AArgs.insert(AArgs.begin(), {"--driver", "serial", "--port", regulator.Path()});
+            return RunCli(AArgs, "");
+        };
 
-    TCliProcess update({"-v", "--driver", "serial", "--port", regulator.Path(), "firmware", image}, "");
-    for (int i = 0; i < 1500 && update.Err().find(MsgKernelBootModeStart.Get()) == std::string::npos; ++i)
-        usleep(2000);
-    ASSERT_NE(update.Err().find(MsgKernelBootModeStart.Get()), std::string::npos) << update.Err();
-    update.Signal(SIGINT);
-    const TCliRun stopped = update.Wait();
-    EXPECT_EQ(stopped.Code, 1) << stopped.Err;
-    EXPECT_NE(stopped.Err.find("interrupted"), std::string::npos) << stopped.Err;
-    EXPECT_NE(stopped.Err.find(inBootLoader), std::string::npos) << stopped.Err;
+        TCliProcess update({"-v", "--driver", "serial", "--port", regulator.Path(), "firmware", image}, "");
+        for (int i = 0; i < 5000 && update.Err().find(c.Stage) == std::string::npos; ++i)
+            usleep(2000);
+        ASSERT_NE(update.Err().find(c.Stage), std::string::npos) << update.Err();
+        update.Signal(SIGINT);
+        const TCliRun stopped = update.Wait();
+        EXPECT_EQ(stopped.Code, 1) << stopped.Err;
+        EXPECT_NE(stopped.Err.find("interrupted"), std::string::npos) << stopped.Err;
+        EXPECT_EQ(stopped.Err.find(bootModeStart) != std::string::npos, c.BootLoader) << stopped.Err;
+        EXPECT_EQ(stopped.Err.find(inBootLoader) != std::string::npos, c.BootLoader) << stopped.Err;
 
-    // The regulator kept its state between the runs: it answers from its boot loader.
-    const TCliRun info = cli({"info"});
-    EXPECT_EQ(info.Code, 1) << info.Out << info.Err;
-    EXPECT_NE(info.Err.find(inBootLoader), std::string::npos) << info.Err;
-    const TCliRun read = cli({"read", "-o", folder + "zeros.gvz"});
-    EXPECT_EQ(read.Code, 1) << read.Err;
-    EXPECT_FALSE(std::filesystem::exists(folder + "zeros.gvz"));
-
-    // Running the update again recovers it.
-    const TCliRun again = cli({"firmware", image});
-    EXPECT_EQ(again.Code, 0) << again.Err;
-    EXPECT_EQ(again.Out, "firmware version: N 1.7\n");
-    EXPECT_EQ(cli({"info"}).Code, 0);
+        const TCliRun info = cli({"info"});
+        EXPECT_EQ(info.Err.find(inBootLoader) != std::string::npos, c.BootLoader) << info.Err;
+        if (!c.BootLoader) {
+            // Nothing reached the regulator: it still runs its firmware.
+            EXPECT_EQ(info.Code, 0) << info.Err;
+            EXPECT_NE(info.Out.find("firmware version: N 1.6"), std::string::npos) << info.Out;
+            continue;
+        }
+        EXPECT_EQ(info.Code, 1) << info.Out << info.Err;
+        const TCliRun read = cli({"read", "-o", folder + "zeros.gvz"});
+        EXPECT_EQ(read.Code, 1) << read.Err;
+        EXPECT_FALSE(std::filesystem::exists(folder + "zeros.gvz"));
+        // Running the update again recovers it.
+        const TCliRun again = cli({"firmware", image});
+        EXPECT_EQ(again.Code, 0) << again.Err;
+        EXPECT_EQ(again.Out, "firmware version: N 1.7\n");
+        EXPECT_EQ(cli({"info"}).Code, 0);
+    }
 }
 
 } // namespace

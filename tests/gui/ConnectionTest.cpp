@@ -15,6 +15,7 @@
 #include "ComThread.h"
 #include "DataItemList.h"
 #include "GuiFixture.h"
+#include "GuiText.h"
 #include "ProgressForm.h"
 #include "SimFtdiControl.h"
 #include "VariableMap.h"
@@ -50,7 +51,10 @@ TEST_F(TGuiTest, ReadActionFillsTheParametersFromTheRegulator) {
     Start();
     Leave("EDPower1", "1234 W");
     W<QLineEdit>("EDTempFan")->setText("x");
+    // The edited form is kept or not as the user answers: not.
+    FAnswer = mbNo;
     Connect();
+    ASSERT_EQ(Messages(), std::vector<std::string>{MsgQstKeepForm.Get()});
     const QString regulatorPower = QString("%1 W").arg(I16(Output1 + 8));
     ASSERT_NE(regulatorPower, "1234 W");
     // Connecting reads the configuration once.
@@ -120,10 +124,9 @@ TEST_F(TGuiTest, WriteSequenceStoresTheFieldsInTheRegulator) {
     Leave("EDPower1", "1500 W");
     Leave("EDMaxPower1", "1200");
     Click("BUWrite");
-    // The preview came first (the configuration was read on connecting) and was answered Yes.
-    ASSERT_EQ(FRequests.size(), 1u);
-    EXPECT_EQ(FRequests.front().Icon, miQuestion);
-    FRequests.clear();
+    // The preview came first (the configuration was read on connecting) and was answered Write.
+    ASSERT_EQ(FPreviews.size(), 1u);
+    EXPECT_TRUE(FRequests.empty());
     EXPECT_TRUE(FForm->Writing());
     EXPECT_FALSE(W<QAbstractButton>("BUWrite")->isEnabled());
     EXPECT_FALSE(W<QAbstractButton>("BUTest1")->isEnabled()) << "an output test would write meanwhile";
@@ -162,10 +165,10 @@ TEST_F(TGuiTest, FailingCollectionWriteEndsTheSequenceAfterTheSecondStep) {
     ASSERT_TRUE(WaitFor([&] { return FForm->Session().RegulatorConfig() != nullptr; }));
     Leave("EDPower1", "1500 W");
     Click("BUWrite");
-    ASSERT_TRUE(WaitFor([&] { return FRequests.size() >= 2; }));
-    EXPECT_EQ(FRequests[0].Icon, miQuestion);
-    EXPECT_EQ(FRequests[1].Text, "Zápis konfigurace se nezdařil.");
-    EXPECT_EQ(FRequests[1].Icon, miStop);
+    ASSERT_TRUE(WaitFor([&] { return FRequests.size() >= 1; }));
+    EXPECT_EQ(FPreviews.size(), 1u);
+    EXPECT_EQ(FRequests[0].Text, "Zápis konfigurace se nezdařil.");
+    EXPECT_EQ(FRequests[0].Icon, miStop);
     EXPECT_FALSE(FForm->Writing());
     EXPECT_EQ(FForm->ProgressForm().FrameCount(), 0);
     EXPECT_EQ(completed, (std::vector<TComCommandCode>{ccWrite, ccWriteCollection}));
@@ -193,6 +196,9 @@ TEST_F(TGuiTest, FirmwareUpdateShowsProgressAndTheNewVersion) {
     Start();
     Connect();
     ASSERT_TRUE(WaitFor([&] { return Text("EDFWVersion") == "N 1.6"; }));
+    ASSERT_TRUE(WaitFor([&] { return FForm->Session().RegulatorConfig() != nullptr; }));
+    // An edit the update's read must not replace.
+    Leave("EDPower1", "1234 W");
     std::string filter;
     FForm->SetFileDialogHook([&](bool, const std::string& AFilter, const std::string&) {
         filter = AFilter;
@@ -202,32 +208,21 @@ TEST_F(TGuiTest, FirmwareUpdateShowsProgressAndTheNewVersion) {
     EXPECT_EQ(filter, "Soubory aplikace (*.kvz)|*.kvz");
     EXPECT_TRUE(WaitFor([&] { return FForm->ProgressForm().FrameCount() > 0 && FForm->ProgressForm().isVisible(); }));
     ASSERT_TRUE(WaitFor([&] { return Text("EDFWVersion") == "N 1.7"; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return FForm->Session().RegulatorConfig() != nullptr; }));
+    EXPECT_EQ(Text("EDPower1"), "1234 W");
     EXPECT_TRUE(WaitFor([&] { return FForm->ProgressForm().FrameCount() == 0 && !FForm->ProgressForm().isVisible(); }));
-    // Nothing went wrong, so the log stays empty and closed.
-    EXPECT_TRUE(FForm->LogForm().Lines().isEmpty());
+    // The configuration the old firmware held was backed up first; nothing went wrong, so the
+    // log holds only the backup's name and stays closed.
+    const std::vector<TBackupInfo> backups = ListBackups(FDir->path().toStdString() + "/backups/");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(backups[0].Firmware, "NB-1.6");
+    ASSERT_EQ(FForm->LogForm().Lines().size(), 1);
+    EXPECT_TRUE(FForm->LogForm().Lines()[0].endsWith(QStr(backups[0].FileName))) << Str(FForm->LogForm().Lines()[0]);
     EXPECT_FALSE(FForm->LogForm().isVisible());
     EXPECT_TRUE(FRequests.empty());
 }
 
 namespace {
-// The preview's lines: "title: regulator -> new", after the question's first line and a blank one.
-std::vector<std::string> PreviewLines(const std::string& AText) {
-    std::vector<std::string> lines;
-    const size_t start = AText.find("\n\n");
-    std::string line;
-    for (size_t i = start == std::string::npos ? AText.size() : start + 2; i < AText.size(); ++i) {
-        if (AText[i] == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += AText[i];
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
-
 std::vector<std::string> BackupFiles(const std::string& AFolder) {
     std::vector<std::string> names;
     for (const TBackupInfo& b : ListBackups(AFolder))
@@ -244,7 +239,7 @@ TEST_F(TGuiTest, WriteShowsThePreviewSavesTheBackupAndVerifies) {
     ASSERT_TRUE(WaitFor([&] { return FForm->Thread()->ConnectionStatus() == csConnected && FForm->WEnabled(); }));
     const QString regulatorPower = QString("%1 W").arg(I16(Output1 + 8));
     ASSERT_NE(regulatorPower, "1500 W");
-    FAnswer = mbNo;
+    FPreviewWrite = false;
     ASSERT_TRUE(WaitFor([&] { return FForm->Session().RegulatorConfig() != nullptr; }));
     // The form holds the regulator's configuration: nothing to write, and nothing written.
     Click("BUWrite");
@@ -255,23 +250,20 @@ TEST_F(TGuiTest, WriteShowsThePreviewSavesTheBackupAndVerifies) {
     Leave("EDPower1", "1500 W");
     W<QLineEdit>("EDName1")->setText("Bojler");
     Click("BUWrite");
-    ASSERT_EQ(FRequests.size(), 1u);
-    const TMessageRequest preview = FRequests.front();
-    EXPECT_EQ(preview.Icon, miQuestion);
+    EXPECT_TRUE(FRequests.empty());
+    ASSERT_EQ(FPreviews.size(), 1u);
     // Output 1's maximum power follows its lowered power: three changes.
-    EXPECT_EQ(preview.Text.rfind(FormatMsg(MsgQstWritePreview.Get(), "3"), 0), 0u) << preview.Text;
-    const std::vector<std::string> lines = PreviewLines(preview.Text);
+    EXPECT_EQ(FPreviews[0].Header, FormatMsg(MsgQstWritePreview.Get(), "3"));
     const std::vector<std::string> expected = {"Power1: " + regulatorPower.toStdString() + " -> 1500 W",
                                                "MaxPower1: " + regulatorPower.toStdString() + " -> 1500 W",
                                                "Name1: BOJLER -> Bojler"};
-    EXPECT_EQ(lines, expected) << preview.Text;
+    EXPECT_EQ(FPreviews[0].Lines, expected);
     // Cancelled: nothing is written and no backup is kept.
     EXPECT_FALSE(FForm->Writing());
     EXPECT_TRUE(BackupFiles(backups).empty());
     EXPECT_EQ(I16(Output1 + 8), std::stoi(regulatorPower.toStdString()));
 
-    FRequests.clear();
-    FAnswer = mbYes;
+    FPreviewWrite = true;
     Click("BUWrite");
     EXPECT_TRUE(FForm->Writing());
     // The backup holds the regulator's configuration before the write.
@@ -282,9 +274,9 @@ TEST_F(TGuiTest, WriteShowsThePreviewSavesTheBackupAndVerifies) {
         ASSERT_EQ(LoadConfiguration(*list, saved[0]).Result, clLoaded);
         EXPECT_EQ(ShownText(*list->Items(FIndPower1)), regulatorPower.toStdString());
     }
-    ASSERT_TRUE(WaitFor([&] { return FRequests.size() >= 2; }));
-    EXPECT_EQ(FRequests[1].Icon, miInformation);
-    EXPECT_EQ(FRequests[1].Text.rfind("Konfigurace byla zapsána a ověřena (parametrů: ", 0), 0u) << FRequests[1].Text;
+    ASSERT_TRUE(WaitFor([&] { return FRequests.size() >= 1; }));
+    EXPECT_EQ(FRequests[0].Icon, miInformation);
+    EXPECT_EQ(FRequests[0].Text.rfind("Konfigurace byla zapsána a ověřena (parametrů: ", 0), 0u) << FRequests[0].Text;
     EXPECT_EQ(I16(Output1 + 8), 1500);
     EXPECT_TRUE(FForm->Session().LastWriteState().empty());
 }
@@ -297,11 +289,11 @@ TEST_F(TGuiTest, WriteReportsWhatTheRegulatorDidNotTake) {
     ASSERT_TRUE(WaitFor([&] { return FForm->Session().RegulatorConfig() != nullptr; }));
     Leave("EDPower1", "1500 W");
     Click("BUWrite");
-    ASSERT_TRUE(WaitFor([&] { return FRequests.size() >= 2; }));
+    ASSERT_TRUE(WaitFor([&] { return FRequests.size() >= 1; }));
     const std::string regulatorPower = std::to_string(I16(Output1 + 8)) + " W";
     ASSERT_NE(regulatorPower, "1500 W");
-    EXPECT_EQ(FRequests[1].Icon, miStop);
-    EXPECT_EQ(FRequests[1].Text.rfind(MsgErrWriteDiffers.Get(), 0), 0u) << FRequests[1].Text;
-    EXPECT_NE(FRequests[1].Text.find(": " + regulatorPower + " -> 1500 W"), std::string::npos) << "[" << FRequests[1].Text << "]";
+    EXPECT_EQ(FRequests[0].Icon, miStop);
+    EXPECT_EQ(FRequests[0].Text.rfind(MsgErrWriteDiffers.Get(), 0), 0u) << FRequests[0].Text;
+    EXPECT_NE(FRequests[0].Text.find(": " + regulatorPower + " -> 1500 W"), std::string::npos) << "[" << FRequests[0].Text << "]";
     EXPECT_NE(FForm->LogForm().Lines().join("\n").toStdString().find(regulatorPower + " / 1500 W"), std::string::npos);
 }

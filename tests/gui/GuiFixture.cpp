@@ -1,6 +1,9 @@
 #include "GuiFixture.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialog>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QMetaObject>
 #include <QThread>
@@ -58,10 +61,53 @@ void TGuiTest::SetUp() {
         return mbOK;
     });
     UseRegulator("");
+    FDialogTimer = std::make_unique<QTimer>();
+    QObject::connect(FDialogTimer.get(), &QTimer::timeout, [this] { AnswerDialogs(); });
+    FDialogTimer->start(5);
+}
+
+namespace {
+std::vector<std::string> RowTexts(const QTreeWidgetItem& AItem) {
+    std::vector<std::string> texts;
+    for (int c = 0; c < AItem.columnCount(); ++c)
+        texts.push_back(AItem.text(c).toStdString());
+    return texts;
+}
+} // namespace
+
+void TGuiTest::AnswerDialogs() {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible())
+        return;
+    auto click = [dialog](const char* AName) {
+        if (auto* button = dialog->findChild<QAbstractButton*>(AName))
+            button->click();
+    };
+    if (dialog->objectName() == "WritePreviewForm") {
+        TPreview preview;
+        preview.Header = dialog->findChild<QLabel*>("LBPreviewHeader")->text().toStdString();
+        auto* list = dialog->findChild<QTreeWidget*>("TVPreviewChanges");
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const std::vector<std::string> row = RowTexts(*list->topLevelItem(i));
+            preview.Lines.push_back(row[0] + ": " + row[1] + " -> " + row[2]);
+        }
+        FPreviews.push_back(preview);
+        dialog->findChild<QCheckBox*>("CBVerifyStored")->setChecked(FVerifyStored);
+        click(FPreviewWrite ? "BUPreviewWrite" : "BUPreviewCancel");
+    } else if (dialog->objectName() == "BackupForm") {
+        auto* list = dialog->findChild<QTreeWidget*>("TVBackups");
+        FBackupRows.clear();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            FBackupRows.push_back(RowTexts(*list->topLevelItem(i)));
+        if (FBackupChoice >= 0 && FBackupChoice < list->topLevelItemCount())
+            list->setCurrentItem(list->topLevelItem(FBackupChoice));
+        click(FBackupChoice >= 0 ? "BUBackupRestore" : "BUBackupCancel");
+    }
 }
 
 void TGuiTest::TearDown() {
     CloseForm();
+    FDialogTimer.reset();
     FreeComThreads();
     SetMessageBoxHook({});
     // Texts a language file replaced must not leak into the next test.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -49,6 +50,21 @@ protected:
     void Click(const char* AName);
     // Types AText into a field and leaves it.
     void Leave(const char* AName, const QString& AText);
+    // The program's own dialogs are answered as a user would, by clicking their buttons: the
+    // write preview (its header and "title: regulator -> new" rows are kept) and the backups
+    // dialog (its rows are kept; FBackupChoice chooses a row, -1 cancels).
+    void AnswerDialogs();
+    struct TPreview {
+        std::string Header;
+        std::vector<std::string> Lines;
+    };
+    std::vector<TPreview> FPreviews;
+    bool FPreviewWrite = true;
+    bool FVerifyStored = false;
+    std::vector<std::vector<std::string>> FBackupRows;
+    int FBackupChoice = 0;
+    std::unique_ptr<QTimer> FDialogTimer;
+
     // Texts of the messages shown so far.
     std::vector<std::string> Messages() const;
 

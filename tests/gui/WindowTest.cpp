@@ -10,7 +10,10 @@
 #include <set>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -22,7 +25,10 @@
 #include "ComThread.h"
 #include "ComThreads.h"
 #include "DataItemList.h"
+#include "ExpertForm.h"
 #include "GuiFixture.h"
+#include "MessageBox.h"
+#include "support/ModalDialog.h"
 #include "ProgressForm.h"
 #include "VariableMap.h"
 #include "Xml.h"
@@ -292,6 +298,53 @@ TEST_F(TGuiTest, PrioritiesAreCheckedPerPhaseBeforeWriting) {
     EXPECT_EQ(FRequests[0].Icon, miStop);
     EXPECT_FALSE(FForm->Writing());
     EXPECT_EQ(FForm->Thread()->CommandCount(), queued);
+}
+
+TEST_F(TGuiTest, MessagesWithTheirOwnLinesShowOneRowPerLine) {
+    // The real box: the offscreen screen is 800 px wide, so the box wraps anything wider than
+    // 400 px, which the priority message's lines are.
+    SetMessageBoxHook({});
+    const struct {
+        std::string Text;
+        bool Rows;
+    } cases[] = {
+        {MsgErrPriorities.Get(), true},
+        {"one line that the box may wrap as it likes", false},
+    };
+    for (const auto& c : cases) {
+        RunModalDialog<TMsgButton>([&] { return MessageDlg(nullptr, c.Text, miStop, mbOK); }, [&](QDialog& ABox) {
+            auto* label = ABox.findChild<QLabel*>("qt_msgbox_label");
+            ASSERT_NE(label, nullptr);
+            if (c.Rows) {
+                // Six rows as written, none wrapped into two.
+                EXPECT_EQ(label->height() / QFontMetrics(label->font()).lineSpacing(), 6) << label->height();
+            } else {
+                EXPECT_EQ(label->text().toStdString(), c.Text);
+            }
+            ABox.accept();
+        });
+    }
+}
+
+TEST_F(TGuiTest, ExpertDialogStaysOnASmallScreenWithItsOkButtonInView) {
+    // The offscreen screen (800x600) is narrower than the two columns in German: they scroll.
+    ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(qgetenv("TRELLION_BIN_DIR")) + "/german.xml",
+                            FDir->filePath("german.xml")));
+    TMainFormSetup setup = Setup();
+    setup.PrimaryLanguage = 7;
+    Start(setup);
+    TExpertForm& expert = FForm->ExpertForm();
+    expert.show();
+    QCoreApplication::processEvents();
+    const QRect available = expert.screen()->availableGeometry();
+    const QRect frame = expert.frameGeometry();
+    EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                           << frame.height() << " on " << available.width() << "x"
+                                           << available.height();
+    const QRect ok(expert.BUOk->mapTo(&expert, QPoint(0, 0)), expert.BUOk->size());
+    EXPECT_TRUE(expert.BUOk->isVisible());
+    EXPECT_TRUE(expert.rect().contains(ok));
+    expert.hide();
 }
 
 TEST_F(TGuiTest, CancelledDriverConfigurationQueuesNothing) {

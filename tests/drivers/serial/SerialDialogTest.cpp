@@ -13,6 +13,9 @@
 #include <memory>
 
 #include "ComDriver.h"
+#include "Language.h"
+#include "LanguageTarget.h"
+#include "Plugin.h"
 #include "support/ModalDialog.h"
 
 namespace {
@@ -104,6 +107,35 @@ TEST_F(SerialDialogTest, LocalizationUsesItsOwnRoot) {
         EXPECT_EQ(DialogChild<QPushButton>(ADialog, "BUCancel")->text(), "Cancel");
         ClickButton(ADialog, "BUCancel");
     });
+}
+
+TEST_F(SerialDialogTest, FollowsTheProgramsLanguageAsTheSecondDriver) {
+    // As in the program: the FTDI driver is listed first, this one after it.
+    TPluginList drivers(PluginClass<TComDriver>());
+    ASSERT_EQ(drivers.AddByPath(FERROLINK_PATH), 0);
+    ASSERT_EQ(drivers.AddByPath(SERIALDRV_PATH), 1);
+    const struct {
+        const char* Language;
+        const char* Caption;
+        const char* Port;
+        const char* Cancel;
+    } cases[] = {
+        {"english", "Serial port driver settings", "Port:", "Cancel"},
+        {"german", "Einstellungen des Treibers für serielle Schnittstellen", "Anschluss:", "Abbrechen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        std::string language = c.Language;
+        TMemoryLanguageTarget target;
+        ASSERT_EQ(LoadLanguage(language, LANGUAGE_DIR, 5, target, &drivers), "");
+        RunModalDialog<bool>([&] { return drivers.Item(1)->PropConfig(0, 0); },
+                             [&](QDialog& ADialog) {
+                                 EXPECT_EQ(ADialog.windowTitle().toStdString(), c.Caption);
+                                 EXPECT_EQ(DialogChild<QLabel>(ADialog, "LBDevice")->text().toStdString(), c.Port);
+                                 EXPECT_EQ(DialogChild<QPushButton>(ADialog, "BUCancel")->text().toStdString(), c.Cancel);
+                                 ClickButton(ADialog, "BUCancel");
+                             });
+    }
 }
 
 } // namespace
