@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 SOAK_SECONDS ?= 600
 
-.PHONY: all bootstrap build test run asan tsan fuzz soak release bench package package-check clean
+.PHONY: all bootstrap build test run asan tsan fuzz soak release bench windows package package-check clean
 
 all: build
 
@@ -53,6 +53,16 @@ bench: bootstrap
 	cmake --build --preset release -j $(JOBS) --target trellion_micro_bench trellion_link_bench
 	build/release/bin/trellion_micro_bench --benchmark_min_time=0.2
 	build/release/bin/trellion_link_bench --json build/release/bench.json
+
+# The Windows build (mingw-w64): the CLI, the FTDI driver plug-in and the simulator, with the
+# tests run under Wine. Wine's prefix lives in build/windows/wineprefix and is made first, so
+# that parallel starts do not race to create it.
+windows: bootstrap
+	@bash scripts/bootstrap-windows
+	cmake --preset windows >/dev/null
+	scripts/wine-run wineboot --init >/dev/null 2>&1 || true
+	cmake --build --preset windows -j $(JOBS)
+	ctest --preset windows -j $(JOBS)
 
 # The Debian package from the release build (only what it installs, no tests or benchmarks):
 # build/release/trellion_<version>_<arch>.deb. Installs the packaging tools it needs.

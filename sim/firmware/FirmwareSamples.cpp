@@ -53,6 +53,11 @@ int main(int argc, char** argv) {
         std::filesystem::path dir(argv[1]);
         std::filesystem::create_directories(dir);
         std::string nb17 = FormatIntelHex(FirmwareImage("NB", "17"));
+        Write(dir / "firmware_nb17.hex", nb17);
+        Write(dir / "firmware_nb17.s19", FormatSRecords(FirmwareImage("NB", "17"), 2));
+        // A build without 7z support has plain images only.
+        if (!SevenZipBuiltIn())
+            return 0;
 
         Write(dir / "firmware_nb17.kvz", MakeFirmwareContainerFile(TypeCode, fkHex, nb17, zmLzma2));
         Write(dir / "firmware_nc17.kvz",
@@ -68,9 +73,6 @@ int main(int argc, char** argv) {
         for (size_t i = corrupted.size() / 3; i < corrupted.size() / 3 + 16; ++i)
             corrupted[i] ^= 0x5A;
         Write(dir / "firmware_corrupted.kvz", corrupted);
-
-        Write(dir / "firmware_nb17.hex", nb17);
-        Write(dir / "firmware_nb17.s19", FormatSRecords(FirmwareImage("NB", "17"), 2));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

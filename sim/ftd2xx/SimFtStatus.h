@@ -4,7 +4,11 @@
 #include <cstdint>
 
 // Symbols the stand-in library exports besides the D2XX entry points.
+#ifdef _WIN32
+#define SIMFTDI_API __declspec(dllexport)
+#else
 #define SIMFTDI_API __attribute__((visibility("default")))
+#endif
 
 using TSimFtStatus = uint32_t;
 

@@ -227,7 +227,7 @@ void SimFtdi_ClearCalls() {
     R.Calls.clear();
 }
 
-#define FT_EXPORT extern "C" __attribute__((visibility("default")))
+#define FT_EXPORT extern "C" SIMFTDI_API
 
 FT_EXPORT TSimFtStatus FT_CreateDeviceInfoList(uint32_t* lpdwNumDevs) {
     TRegistry& R = Registry();

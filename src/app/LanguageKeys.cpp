@@ -269,6 +269,7 @@ std::vector<TLanguageKey> BuildKeys() {
         Msg("comerr_download", MsgFirmwareDownloadFailed),
         Msg("comerr_download_bootloader", MsgFirmwareInBootLoader),
         Msg("comerr_download_openfile", MsgFirmwareOpening),
+        Msg("comerr_download_no7z", MsgFirmwareNoSevenZip),
         Msg("comerr_download_integrity", MsgFirmwareIntegrity),
         Msg("comerr_download_checksum", MsgFirmwareChecksum),
         Msg("comerr_download_unsupported", MsgFirmwareInvalidFormat),

@@ -8,6 +8,7 @@
 #include "CliOptions.h"
 #include "CliRunner.h"
 #include "CliDoctor.h"
+#include "CommandLine.h"
 #include "ComThreads.h"
 #include "Console.h"
 #include "ProgramInfo.h"
@@ -60,8 +61,9 @@ int WithStdoutChecked(int ACode) {
 
 int main(int argc, char* argv[]) {
     GuardStandardStreams();
+    UseUtf8Console();
     SetMainThread();
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = CommandLineArguments(argc, argv);
     TCliOptions options;
     std::string error;
     if (!ParseCliOptions(args, options, error)) {

@@ -80,11 +80,12 @@ const TMessageText* RunDownload(const std::string& AFileName, const TSegments& A
 
 bool DownloadFirmware(const std::string& AFileName, const TFirmwareDownloadContext& AContext) {
     const TMessageText* failure = nullptr;
+    TFirmwareReadResult result = frOk;
     bool inBootLoader = false;
     try {
         // The whole image is read and checked before the device hears anything.
         TSegments segments;
-        TFirmwareReadResult result = ReadFirmwareFile(AFileName, AContext.ExpectedFirmwareCode, segments);
+        result = ReadFirmwareFile(AFileName, AContext.ExpectedFirmwareCode, segments);
         if (result == frOk)
             result = CheckFirmwareAddresses(segments, AContext.AddressBytes);
         failure = result == frOk ? RunDownload(AFileName, segments, AContext, inBootLoader)
@@ -95,7 +96,8 @@ bool DownloadFirmware(const std::string& AFileName, const TFirmwareDownloadConte
     if (!failure)
         return true;
     try {
-        AContext.ReportError(lgError, FormatMsg(failure->Get(), AFileName));
+        AContext.ReportError(lgError, result != frOk ? FirmwareReadMessage(result, AFileName)
+                                                     : FormatMsg(failure->Get(), AFileName));
         // Once in its boot loader the device stays there until a whole image has been sent and
         // it has been reset; the user must know, or the regulator looks merely silent.
         if (inBootLoader)

@@ -63,6 +63,16 @@ const TMessageText* FirmwareReadResultText(TFirmwareReadResult AResult) {
     return &MsgFirmwareDownloadFailed;
 }
 
+std::string FirmwareReadMessage(TFirmwareReadResult AResult, const std::string& AFileName) {
+    const TMessageText* text = FirmwareReadResultText(AResult);
+    if (!text)
+        return {};
+    std::string message = FormatMsg(text->Get(), AFileName);
+    if (AResult == frOpening && !SevenZipBuiltIn())
+        message += " " + MsgFirmwareNoSevenZip.Get();
+    return message;
+}
+
 TFirmwareImageKind FirmwareImageKind(const std::string& AFileName) {
     std::string ext = LowerExtension(AFileName);
     if (ext == ".kvz")

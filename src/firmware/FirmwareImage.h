@@ -39,6 +39,9 @@ enum TFirmwareReadResult {
 
 // The message format (with "%s" for the file name) that reports AResult; frOk has none.
 const TMessageText* FirmwareReadResultText(TFirmwareReadResult AResult);
+// That text for AFileName, with a note when a container could not be opened because this build
+// has no 7z support; empty for frOk.
+std::string FirmwareReadMessage(TFirmwareReadResult AResult, const std::string& AFileName);
 
 // Kind by extension, compared case-insensitively.
 TFirmwareImageKind FirmwareImageKind(const std::string& AFileName);

@@ -4,6 +4,8 @@ TMessageText MsgFirmwareInvalidFormat("Chyba komunikačního jádra: Neplatný f
 TMessageText MsgFirmwareNotFound("Chyba komunikačního jádra: Soubor aplikace \"%s\" nebyl nalezen!");
 TMessageText MsgFirmwareIntegrity("Chyba komunikačního jádra: Zjištěna chyba integrity souboru aplikace \"%s\"!");
 TMessageText MsgFirmwareOpening("Chyba komunikačního jádra: Chyba při otevírání souboru aplikace \"%s\"!");
+// Added to the opening error by a build without 7z support.
+TMessageText MsgFirmwareNoSevenZip("(Tato verze programu neobsahuje podporu formátu 7z.)");
 TMessageText MsgFirmwareChecksum(
     "Chyba komunikačního jádra: Zjištěna chyba kontrolního součtu souboru aplikace \"%s\"!");
 TMessageText MsgFirmwareDownloadFailed("Chyba komunikačního jádra: Chyba při nahrávání aplikace \"%s\"!");

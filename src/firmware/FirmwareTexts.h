@@ -8,6 +8,7 @@ extern TMessageText MsgFirmwareInvalidFormat;
 extern TMessageText MsgFirmwareNotFound;
 extern TMessageText MsgFirmwareIntegrity;
 extern TMessageText MsgFirmwareOpening;
+extern TMessageText MsgFirmwareNoSevenZip;
 extern TMessageText MsgFirmwareChecksum;
 extern TMessageText MsgFirmwareDownloadFailed;
 extern TMessageText MsgFirmwareNotReady;

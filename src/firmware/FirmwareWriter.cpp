@@ -1,55 +1,12 @@
 #include "FirmwareWriter.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <algorithm>
-#include <memory>
 #include <stdexcept>
 
 #include "FirmwareContainer.h"
 #include "FirmwareRecords.h"
 
 namespace {
-
-const char* MethodName(TSevenZipMethod AMethod) {
-    switch (AMethod) {
-    case zmStore:
-        return "store";
-    case zmLzma:
-        return "lzma1";
-    case zmLzma2:
-        return "lzma2";
-    case zmPpmd:
-        return "ppmd";
-    case zmBzip2:
-        return "bzip2";
-    case zmDeflate:
-        return "deflate";
-    }
-    return "lzma2";
-}
-
-struct TArchiveWriteFree {
-    void operator()(archive* a) const { archive_write_free(a); }
-};
-struct TEntryFree {
-    void operator()(archive_entry* e) const { archive_entry_free(e); }
-};
-
-la_ssize_t AppendOutput(archive*, void* AClient, const void* ABuffer, size_t ALength) {
-    auto* out = static_cast<TDynBytes*>(AClient);
-    const auto* bytes = static_cast<const uint8_t*>(ABuffer);
-    out->insert(out->end(), bytes, bytes + ALength);
-    return static_cast<la_ssize_t>(ALength);
-}
-
-void Check(archive* AArchive, int AStatus) {
-    if (AStatus < ARCHIVE_WARN) {
-        const char* text = archive_error_string(AArchive);
-        throw std::runtime_error(std::string("7z writing failed: ") + (text ? text : "unknown error"));
-    }
-}
 
 void AppendHexRecord(std::string& AOut, uint8_t AType, uint16_t AAddress, const uint8_t* AData, size_t ACount) {
     TDynBytes rec{static_cast<uint8_t>(ACount), static_cast<uint8_t>(AAddress >> 8), static_cast<uint8_t>(AAddress),
@@ -75,32 +32,6 @@ void AppendSRecord(std::string& AOut, int AType, uint32_t AAddress, size_t AAddr
 }
 
 } // namespace
-
-TDynBytes PackSevenZip(const std::vector<TArchiveEntry>& AEntries, TSevenZipMethod AMethod) {
-    TDynBytes out;
-    std::unique_ptr<archive, TArchiveWriteFree> writer(archive_write_new());
-    archive* a = writer.get();
-    Check(a, archive_write_set_format_7zip(a));
-    Check(a, archive_write_set_format_option(a, "7zip", "compression", MethodName(AMethod)));
-    // No padding after the archive: the container's payload is the archive exactly.
-    Check(a, archive_write_set_bytes_in_last_block(a, 1));
-    Check(a, archive_write_open(a, &out, nullptr, AppendOutput, nullptr));
-    for (const TArchiveEntry& item : AEntries) {
-        std::unique_ptr<archive_entry, TEntryFree> entry(archive_entry_new());
-        archive_entry_set_pathname(entry.get(), item.Name.c_str());
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0644);
-        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(item.Data.size()));
-        // A fixed time keeps generated files identical from build to build.
-        archive_entry_set_mtime(entry.get(), 1700000000, 0);
-        Check(a, archive_write_header(a, entry.get()));
-        if (!item.Data.empty() &&
-            archive_write_data(a, item.Data.data(), item.Data.size()) != static_cast<la_ssize_t>(item.Data.size()))
-            Check(a, ARCHIVE_FATAL);
-    }
-    Check(a, archive_write_close(a));
-    return out;
-}
 
 std::string FormatIntelHex(const TSegments& ASegments, size_t ARecordSize) {
     std::string text;

@@ -1,22 +1,14 @@
 #pragma once
-// Writing firmware images: HEX and S-record texts from blocks, 7z archives in memory and
-// complete containers. The inverse of the reader, used to make sample firmware for the
+// Writing firmware images: HEX and S-record texts from blocks, complete containers (7z
+// payloads through FirmwareArchive.h). The inverse of the reader, used to make sample firmware for the
 // simulator and fixtures for tests. Any thread; failures throw std::runtime_error.
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "FirmwareArchive.h"
 #include "FirmwareImage.h"
-
-enum TSevenZipMethod { zmStore, zmLzma, zmLzma2, zmPpmd, zmBzip2, zmDeflate };
-
-struct TArchiveEntry {
-    std::string Name;
-    TDynBytes Data;
-};
-
-TDynBytes PackSevenZip(const std::vector<TArchiveEntry>& AEntries, TSevenZipMethod AMethod);
 
 // Records of at most ARecordSize data bytes that never cross a 64 KiB boundary, an 04 record
 // wherever the upper address half changes, and the end-of-file record; CR LF line breaks.

@@ -347,7 +347,7 @@ void TMainForm::ACWriteExecute() {
     // The preview's left side is the regulator's configuration: read it first when there is none.
     if (!FSession->RegulatorConfig()) {
         FWriteAfterRead = true;
-        FSession->Read();
+        FSession->ReadRegulator();
         return;
     }
     const char separator = DefaultFormatSettings().TimeSeparator;

@@ -7,12 +7,16 @@
 #include <share.h>
 #include <sys/stat.h>
 
+#include "CodePage.h"
+
 TAppendFile::~TAppendFile() { Close(); }
 
 std::string TAppendFile::Create(const std::string& AFileName) {
     Close();
-    const int handle = _sopen(AFileName.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _SH_DENYWR,
-                              _S_IREAD | _S_IWRITE);
+    // The wide form: names are UTF-8, which the narrow one would read in the ANSI code page.
+    const std::u16string wide = Utf8ToUtf16(AFileName);
+    const int handle = _wsopen(reinterpret_cast<const wchar_t*>(wide.c_str()),
+                               _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _SH_DENYWR, _S_IREAD | _S_IWRITE);
     if (handle < 0)
         return std::strerror(errno);
     FHandle = handle;

@@ -16,7 +16,12 @@ TLibHandle Load(const std::string& APath) {
         return nullptr;
     }
     const std::u16string wide = Utf8ToUtf16(APath);
-    HMODULE lib = LoadLibraryW(reinterpret_cast<const wchar_t*>(wide.c_str()));
+    const auto* name = reinterpret_cast<const wchar_t*>(wide.c_str());
+    // A bare name is looked up in the program's folder first, then the system's folders; never
+    // in the current folder or along PATH, where anyone could have put a library of that name.
+    // A library already loaded under that name (the D2XX stand-in) is shared as always.
+    const bool bare = APath.find_first_of("\\/:") == std::string::npos;
+    HMODULE lib = bare ? LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS) : LoadLibraryW(name);
     if (!lib)
         GLastError = "cannot load " + APath + " (error " + std::to_string(GetLastError()) + ")";
     return reinterpret_cast<TLibHandle>(lib);

@@ -14,8 +14,12 @@
 #endif
 
 namespace {
+// Names are UTF-8; the narrow path functions would read them in Windows' ANSI code page.
+std::filesystem::path Path(const std::string& AUtf8) { return std::filesystem::u8path(AUtf8); }
+
 std::string Normal(const std::string& APath) {
-    std::string path = std::filesystem::path(APath).lexically_normal().string();
+    const std::u8string normal = Path(APath).lexically_normal().u8string();
+    std::string path(normal.begin(), normal.end());
     while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
         path.pop_back();
     return path;
@@ -31,7 +35,7 @@ std::string InstalledOrBeside(const std::string& AProgramFolder, const std::stri
     if (!AInstalled.empty()) {
         const std::string installed = Normal(JoinPath(AProgramFolder, AInstalled));
         std::error_code ec;
-        if (std::filesystem::is_directory(installed, ec))
+        if (std::filesystem::is_directory(Path(installed), ec))
             return installed;
     }
     return Normal(ABeside.empty() ? AProgramFolder : JoinPath(AProgramFolder, ABeside));

@@ -4,6 +4,9 @@
 
 #include <atomic>
 
+#include "CodePage.h"
+#include "SystemError_win.h"
+
 namespace {
 
 // A name no other save uses at the same time, so two saves never share a temporary file.
@@ -20,12 +23,7 @@ std::wstring Wide(const std::string& AUtf8) {
     return w;
 }
 
-std::string LastError() {
-    char text[256] = {};
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0, text,
-                   sizeof text, nullptr);
-    return text[0] ? text : "unknown error";
-}
+std::string LastError() { return SystemErrorText(GetLastError()); }
 
 } // namespace
 
@@ -41,6 +39,8 @@ std::string ReplaceFileContent(const std::string& AFileName, const std::string& 
               written == AContent.size() && FlushFileBuffers(file);
     std::string error = ok ? std::string() : LastError();
     CloseHandle(file);
+    // MoveFileExW rather than ReplaceFileW: a failing ReplaceFileW may leave a backup file of
+    // its own beside the target. Write-through: the rename is on the disk when the call returns.
     if (ok && !MoveFileExW(wideTemporary.c_str(), Wide(AFileName).c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ok = false;
