@@ -1,6 +1,7 @@
 #include "LinkStatusBar.h"
 
 #include <QLabel>
+#include <algorithm>
 
 #include "BuiltInTexts.h"
 #include "Clock.h"
@@ -10,8 +11,11 @@
 namespace {
 void SetText(QLabel* ALabel, const std::string& AText) {
     const QString text = QStr(AText);
-    if (ALabel->text() != text)
-        ALabel->setText(text);
+    if (ALabel->text() == text)
+        return;
+    ALabel->setText(text);
+    // A panel only grows, so the figures do not jump about as their digits change.
+    ALabel->setMinimumWidth(std::max(ALabel->minimumWidth(), ALabel->sizeHint().width()));
 }
 } // namespace
 
@@ -22,10 +26,14 @@ TLinkStatusBar::TLinkStatusBar(QWidget* AParent) : QStatusBar(AParent) {
     FExchange = NamedWidget<QLabel>(this, "LBStatusExchange");
     FRefresh = NamedWidget<QLabel>(this, "LBStatusRefresh");
     FFailures = NamedWidget<QLabel>(this, "LBStatusFailures");
-    // The device name takes what is left; the figures keep their place on the right.
+    // The device name takes what is left; the figures keep their place on the right, each in a
+    // panel of its own so they read as separate figures.
     addWidget(FDevice, 1);
-    for (QLabel* figure : {FSpeed, FExchange, FRefresh, FFailures})
+    for (QLabel* figure : {FSpeed, FExchange, FRefresh, FFailures}) {
+        figure->setFrameShape(QFrame::StyledPanel);
+        figure->setContentsMargins(4, 0, 4, 0);
         addPermanentWidget(figure);
+    }
 }
 
 void TLinkStatusBar::Tick(const TComThread& AThread) {

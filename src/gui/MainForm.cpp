@@ -458,7 +458,9 @@ void TMainForm::FitToContent(bool ACentre) {
     if (!scroll || !scroll->widget() || !screen)
         return;
     const int frame = 2 * scroll->frameWidth();
-    const QSize form = scroll->widget()->minimumSizeHint().expandedTo(scroll->widget()->sizeHint()) + QSize(frame, frame);
+    QSize form = scroll->widget()->minimumSizeHint().expandedTo(scroll->widget()->sizeHint()) + QSize(frame, frame);
+    // The status bar below the form.
+    form.rheight() += FStatusBar->sizeHint().height();
     setMaximumSize(form);
     const QRect available = screen->availableGeometry();
     resize(form.boundedTo(available.size()));
