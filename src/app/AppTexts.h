@@ -108,3 +108,11 @@ extern TMessageText MsgBtnRestore;
 extern TMessageText MsgStatusExchange;
 extern TMessageText MsgStatusRefresh;
 extern TMessageText MsgStatusFailures;
+// The connection doctor's window ("%s" of MsgDoctorRunning: the doctor's step).
+extern TMessageText MsgDoctorHint;
+extern TMessageText MsgDoctorTitle;
+extern TMessageText MsgDoctorRunning;
+extern TMessageText MsgDoctorCopy;
+extern TMessageText MsgDoctorOk;
+extern TMessageText MsgDoctorWarnings;
+extern TMessageText MsgDoctorFailures;

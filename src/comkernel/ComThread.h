@@ -107,6 +107,8 @@ public:
     const std::string& ID() const { return FID; }
     // How the link has done since the last ccConnect (any thread; a copy taken under a short lock).
     TLinkSnapshot LinkStatistics() const;
+    // Changes whenever the link statistics do (any thread, no lock).
+    uint64_t LinkGeneration() const { return FLinkStatistics.Generation(); }
 
     // ---- events (user-interface thread) ----
     void SetOnCommand(TComCommandEvent AValue);

@@ -29,6 +29,8 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class TTrendView;
+class TDoctorForm;
+class TLinkStatusBar;
 class TComThread;
 class TDataItem;
 class TDataItemList;
@@ -90,6 +92,8 @@ public:
     void BUSetDefaultsClick();
     void BUTestClick(int AOutput);
     void BUCloseClick();
+    // The connection doctor: lets go of the port (disconnects) and runs it, showing its findings.
+    void BUDiagnoseClick();
     void UpdateFirmware();
 
     // What the session reports (ISessionView).
@@ -212,6 +216,8 @@ private:
     std::unique_ptr<TProgressForm> FProgressForm;
     QTimer* FTIMain = nullptr;
     TTrendView* FTrend = nullptr; // in its dock, owned by the window
+    TLinkStatusBar* FStatusBar = nullptr; // owned by the window
+    std::unique_ptr<TDoctorForm> FDoctorForm; // made when first asked for
 
     std::unordered_map<std::string, QWidget*> FControls; // by objectName, filled once built
     std::vector<TItemBinding> FBindings; // by map index
