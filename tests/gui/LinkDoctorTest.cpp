@@ -91,8 +91,6 @@ TEST_F(TLinkDoctorTest, DiagnoseShowsTheFindingsForTheSimulatorAndCopiesThem) {
     ASSERT_TRUE(WaitFor([&] { return W<QAbstractButton>("BUDiagnose")->isEnabled(); }));
 
     Click("BUDiagnose");
-    // The doctor holds the port until it is done.
-    EXPECT_FALSE(W<QAbstractButton>("BUConnect")->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return DoctorDone(); }));
     const QString text = Findings();
     EXPECT_TRUE(text.startsWith("1. Driver plug-ins: ok - ")) << text.toStdString();
@@ -138,6 +136,7 @@ TEST_F(TLinkDoctorTest, ClosingTheDiagnosisGivesUpTheRunAndDiagnoseStartsAgain) 
     UseRegulator("baud=115200");
     Start();
     Click("BUDiagnose");
+    // The doctor holds the port (trying every speed and check takes seconds here).
     EXPECT_FALSE(W<QAbstractButton>("BUConnect")->isEnabled());
     Click("BUCloseFindings");
     EXPECT_FALSE(W<QWidget>("DoctorForm")->isVisible());
