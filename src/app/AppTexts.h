@@ -95,6 +95,8 @@ extern TMessageText MsgPreviewVerifyStored;
 extern TMessageText MsgBtnWrite;
 // The form's unsaved work: the question on connecting and on leaving.
 extern TMessageText MsgQstKeepForm;
+extern TMessageText MsgBtnKeepForm;
+extern TMessageText MsgBtnShowRegulator;
 extern TMessageText MsgQueryDiscardChanges;
 // The backups dialog.
 extern TMessageText MsgBackupsCaption;

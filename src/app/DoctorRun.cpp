@@ -42,7 +42,10 @@ uint32_t VerdictRGB(TDoctorVerdict AVerdict) {
     }
 }
 
-TDoctorRun::~TDoctorRun() { Join(); }
+TDoctorRun::~TDoctorRun() {
+    Stop();
+    Join();
+}
 
 void TDoctorRun::Join() {
     if (FThread.joinable())
@@ -58,8 +61,10 @@ bool TDoctorRun::Start(TDoctorSetup ASetup) {
         FStep.clear();
         FFindings.clear();
     }
+    FStop = false;
     FRunning = true;
     ++FRevision;
+    ASetup.Stopped = [this] { return FStop.load(); };
     FThread = std::thread([this, setup = std::move(ASetup)] {
         std::vector<TDoctorFinding> findings = RunDoctor(setup, [this](const std::string& AStep) {
             {

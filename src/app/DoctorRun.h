@@ -6,7 +6,7 @@
 //
 // Threads: a TDoctorRun is created, started, polled and freed on one thread (the user-interface
 // thread); the doctor's thread writes only the step and the findings, under the run's lock. The
-// destructor waits for a running doctor.
+// destructor stops a running doctor and waits for it.
 
 #include <atomic>
 #include <cstdint>
@@ -44,6 +44,10 @@ public:
     // and unconnected by anyone else until Running() is false.
     bool Start(TDoctorSetup ASetup);
     bool Running() const { return FRunning.load(); }
+    // Gives up the run: the doctor ends at its next step (within about a second, the time of one
+    // try at the regulator) and its findings are incomplete.
+    void Stop() { FStop = true; }
+    bool Stopped() const { return FStop.load(); }
     // Grows with every step and at the end: a window redraws only when it moved.
     uint64_t Revision() const { return FRevision.load(); }
     // What the doctor is doing ("connect", "trying 115200 Bd with CRC-16 type 1", ...).
@@ -56,6 +60,7 @@ private:
 
     std::thread FThread;
     std::atomic<bool> FRunning{false};
+    std::atomic<bool> FStop{false};
     std::atomic<uint64_t> FRevision{0};
     mutable std::mutex FLock; // guards FStep and FFindings
     std::string FStep;

@@ -247,6 +247,8 @@ std::vector<TLanguageKey> BuildKeys() {
         Msg("preview_verifystored", MsgPreviewVerifyStored),
         Msg("btn_write", MsgBtnWrite),
         Msg("qst_keepform", MsgQstKeepForm),
+        Msg("btn_keepform", MsgBtnKeepForm),
+        Msg("btn_showregulator", MsgBtnShowRegulator),
         Msg("query_discardchanges", MsgQueryDiscardChanges),
         Msg("backups_caption", MsgBackupsCaption),
         Msg("backups_time", MsgBackupsTime),

@@ -74,24 +74,39 @@ TDoctorForm::TDoctorForm(std::function<bool()> APortFree, std::function<TDoctorS
     FTimer = new QTimer(this);
     connect(FTimer, &QTimer::timeout, this, [this] { Watch(); });
     connect(FBUCopy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(Text()); });
-    connect(FBUClose, &QPushButton::clicked, this, [this] { hide(); });
+    connect(FBUClose, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 void TDoctorForm::Begin() {
-    if (!Busy()) {
-        FWaiting = true;
-        FFindings.clear();
-        FMEFindings->clear();
-        FBUCopy->setEnabled(false);
-        FPBBusy->show();
-        FLBState->setStyleSheet(QString());
-        FLBState->setText(QStr(MsgInfDisconnecting.Get()));
-        FTimer->start(WatchIntervalMs);
-        Watch();
-    }
+    if (FRun.Running() && FRun.Stopped())
+        FRestart = true;
+    else if (!Busy())
+        Restart();
     show();
     raise();
     activateWindow();
+}
+
+void TDoctorForm::Restart() {
+    FWaiting = true;
+    FFindings.clear();
+    FMEFindings->clear();
+    FBUCopy->setEnabled(false);
+    FPBBusy->show();
+    FLBState->setStyleSheet(QString());
+    FLBState->setText(QStr(MsgInfDisconnecting.Get()));
+    FTimer->start(WatchIntervalMs);
+    Watch();
+}
+
+void TDoctorForm::done(int AResult) {
+    FWaiting = false;
+    FRestart = false;
+    if (FRun.Running())
+        FRun.Stop(); // the timer sees it end
+    else
+        FTimer->stop();
+    QDialog::done(AResult);
 }
 
 QString TDoctorForm::Text() const { return QStr(DoctorText(FFindings)); }
@@ -113,8 +128,14 @@ void TDoctorForm::Watch() {
             FLBState->setText(QStr(FormatMsg(MsgDoctorRunning.Get(), step)));
         return;
     }
+    if (FRestart) {
+        FRestart = false;
+        Restart();
+        return;
+    }
     FTimer->stop();
-    ShowFindings();
+    if (!FRun.Stopped())
+        ShowFindings();
 }
 
 void TDoctorForm::ShowFindings() {

@@ -2,8 +2,7 @@
 // TDoctorForm: the connection doctor's progress and findings, each with its fix; the text can be
 // selected and copied, or copied whole with one button. The doctor runs on its own thread
 // (TDoctorRun) once the port is free; the form's timer watches it, so the program stays
-// responsive while the doctor waits for the regulator. Closing the form does not stop a run: it
-// shows the run again when opened.
+// responsive while the doctor waits for the regulator. Closing the form gives up a run.
 //
 // Threads: user-interface thread.
 
@@ -25,14 +24,20 @@ public:
     // ASetup: the drivers and settings to check, taken when the run starts.
     TDoctorForm(std::function<bool()> APortFree, std::function<TDoctorSetup()> ASetup, QWidget* AParent = nullptr);
 
-    // Shows the form; starts a new run unless one is waiting or running.
+    // Shows the form; starts a new run unless one is waiting or running (after a run that is
+    // being given up, once it has ended).
     void Begin();
     // Waiting for the port or running: the program must not connect or change the driver now.
     bool Busy() const { return FWaiting || FRun.Running(); }
     // The findings as text, the same as the command line prints.
     QString Text() const;
 
+protected:
+    // Closing (the button, Escape, the window's close box) gives up a run.
+    void done(int AResult) override;
+
 private:
+    void Restart();
     void Watch();
     void ShowFindings();
 
@@ -40,6 +45,7 @@ private:
     std::function<TDoctorSetup()> FSetup;
     TDoctorRun FRun;
     bool FWaiting = false;
+    bool FRestart = false; // Begin came while a given-up run was still ending
     uint64_t FShownRevision = ~uint64_t(0);
     std::vector<TDoctorFinding> FFindings;
     QTimer* FTimer;

@@ -204,7 +204,8 @@ void TMainForm::ACConnectExecute() {
     bool keepForm = false;
     FSession->UpdateForm(FormFields());
     if (FSession->Form().AskOnConnect()) {
-        switch (MessageDlg(this, MsgQstKeepForm.Get(), miQuestion, mbYes | mbNo | mbCancel, mbYes)) {
+        switch (MessageDlg(this, MsgQstKeepForm.Get(), miQuestion, mbYes | mbNo | mbCancel, mbYes,
+                           {{mbYes, MsgBtnKeepForm.Get()}, {mbNo, MsgBtnShowRegulator.Get()}})) {
         case mbYes: keepForm = true; break;
         case mbNo: break;
         default: return;

@@ -317,6 +317,21 @@ TEST_F(Doctor, RunsOnItsOwnThreadForAWindow) {
     while (run.Running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(Find(run.Findings(), "connect").Verdict, dvFailure);
+
+    // Given up on a port where nothing answers (every speed and check would be tried), it ends
+    // early with what it found so far.
+    TSilentPort silent;
+    ASSERT_TRUE(run.Start(SerialSetup(silent.Path)));
+    while (run.Step().rfind("trying", 0) != 0 && run.Running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    run.Stop();
+    while (run.Running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(run.Stopped());
+    const auto partial = run.Findings();
+    EXPECT_LT(partial.size(), 7u) << "the clock check never ran";
+    const size_t tried = Find(partial, "connect").Details.size();
+    EXPECT_TRUE(tried >= 1 && tried < 8) << tried << " settings tried";
 }
 
 TEST_F(Doctor, ADriverThatDoesNotLoadIsTheFirstFinding) {

@@ -91,8 +91,6 @@ TEST_F(TLinkDoctorTest, DiagnoseShowsTheFindingsForTheSimulatorAndCopiesThem) {
     ASSERT_TRUE(WaitFor([&] { return W<QAbstractButton>("BUDiagnose")->isEnabled(); }));
 
     Click("BUDiagnose");
-    // The doctor holds the port until it is done.
-    EXPECT_FALSE(W<QAbstractButton>("BUConnect")->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return DoctorDone(); }));
     const QString text = Findings();
     EXPECT_TRUE(text.startsWith("1. Driver plug-ins: ok - ")) << text.toStdString();
@@ -132,4 +130,25 @@ TEST_F(TLinkDoctorTest, DiagnoseLetsGoOfALinkWithoutAnswerAndNamesTheRegulatorsS
     EXPECT_TRUE(text.contains("set the speed to 115200 Bd in the connection settings")) << text.toStdString();
     EXPECT_EQ(W<QLabel>("LBDoctorState")->text().toStdString(), MsgDoctorFailures.Get());
     EXPECT_TRUE(W<QAbstractButton>("BUConnect")->isEnabled());
+}
+
+TEST_F(TLinkDoctorTest, ClosingTheDiagnosisGivesUpTheRunAndDiagnoseStartsAgain) {
+    UseRegulator("baud=115200");
+    Start();
+    Click("BUDiagnose");
+    // The doctor holds the port (trying every speed and check takes seconds here).
+    EXPECT_FALSE(W<QAbstractButton>("BUConnect")->isEnabled());
+    Click("BUCloseFindings");
+    EXPECT_FALSE(W<QWidget>("DoctorForm")->isVisible());
+    // The doctor ends at its next step and lets go of the port; nothing of it is shown.
+    ASSERT_TRUE(WaitFor([&] { return W<QAbstractButton>("BUConnect")->isEnabled(); }));
+    EXPECT_TRUE(Findings().isEmpty());
+
+    // Asked again at once, a run that is still ending is followed by a whole new one.
+    Click("BUDiagnose");
+    Click("BUCloseFindings");
+    Click("BUDiagnose");
+    ASSERT_TRUE(WaitFor([&] { return DoctorDone(); }, 60000));
+    EXPECT_TRUE(Findings().contains("\n6. Connect: failure - answers at 115200 Bd")) << Findings().toStdString();
+    EXPECT_TRUE(Findings().contains("\n7. Clock: ")) << Findings().toStdString();
 }
