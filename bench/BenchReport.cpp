@@ -31,7 +31,7 @@ void TBenchReport::Print() const {
     for (const TBenchRow& row : FRows)
         std::printf("%-3s  %-*s  %-*s  %-8s  %s\n", row.Id.c_str(), int(measureWidth), row.Measure.c_str(),
                     int(valueWidth), row.Value.c_str(), row.Target.c_str(),
-                    row.Target.empty() ? "" : row.Met ? "yes" : "NO");
+                    row.Target.empty() ? "" : row.Met ? "met" : "MISSED");
     std::fflush(stdout);
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 struct TBenchRow {
-    std::string Id;      // P1..P7, or empty for a supporting figure
+    std::string Id;      // P1..P13, or empty for a supporting figure
     std::string Measure;
     std::string Value;   // as shown
     double Number = 0;   // the figure compared with the target

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -11,46 +11,51 @@
 #include "Clock.h"
 #include "ComDriver.h"
 #include "ComProtocol.h"
-#include "Base.h"
 #include "ComThread.h"
+#include "ComThreads.h"
+#include "ConfigFields.h"
+#include "DataItem.h"
+#include "DataItemList.h"
 #include "ImageText.h"
 #include "ProgramSession.h"
-#include "QuietView.h"
 #include "ProtoLumen.h"
+#include "QuietView.h"
 #include "SimFtdiControl.h"
 #include "SimRegulatorDevice.h"
 #include "Synchronize.h"
+#include "WriteSequence.h"
 
 namespace {
 
-// Frame sizes of the program's settings: code, two length bytes, three address bytes, two
-// check bytes; a read reply is its code, the data and two check bytes, any other reply one code.
-constexpr int RequestHeader = 1 + 2 + 3 + 2;
-constexpr int MaxMessage = 64;
-constexpr int BitsPerChar = 10;
 constexpr int DefaultChipLatencyMs = 16;
+// The window's tick: the program hands polled blocks to its items this often.
+constexpr double TickMs = 50;
 
 int32_t BaudIndex(uint32_t ABaud) { return ABaud == 115200 ? 10 : ABaud == 19200 ? 7 : 5; }
 
-double WireMs(int ABytes, uint32_t ABaud) { return double(ABytes) * BitsPerChar * 1000.0 / double(ABaud); }
-
-// Wire time of reading ASize bytes, message by message.
-double ReadWireMs(int32_t ASize, uint32_t ABaud) {
-    double ms = 0;
-    for (int32_t at = 0; at < ASize; at += MaxMessage) {
-        const int n = std::min(MaxMessage, ASize - at);
-        ms += WireMs(RequestHeader + 1 + n + 2, ABaud);
-    }
-    return ms;
+std::string BaudProps(uint32_t ABaud) {
+    return "<usb_ftdi_driver_configuration><baud_rate>" + std::to_string(BaudIndex(ABaud)) +
+           "</baud_rate></usb_ftdi_driver_configuration>";
 }
 
-double DownloadWireMs(size_t ASize, uint32_t ABaud) {
-    double ms = 0;
-    for (size_t at = 0; at < ASize; at += MaxMessage) {
-        const int n = int(std::min<size_t>(MaxMessage, ASize - at));
-        ms += WireMs(RequestHeader + n + 1, ABaud);
+// What the simulated line carried, and the time it costs at the line's settings.
+struct TWire {
+    TSimWireCount Count;
+    double CharMs = 0;
+
+    double Ms() const { return double(Count.HostBytes + Count.DeviceBytes) * CharMs; }
+    TWire operator-(const TWire& AOther) const {
+        TWire d = *this;
+        d.Count.Writes -= AOther.Count.Writes;
+        d.Count.HostBytes -= AOther.Count.HostBytes;
+        d.Count.DeviceBytes -= AOther.Count.DeviceBytes;
+        return d;
     }
-    return ms;
+};
+
+TWire WireOf(TSimRegulatorDevice& ADevice) {
+    std::lock_guard<std::recursive_mutex> lock(ADevice.Lock());
+    return {ADevice.Unit().Link().WireCount(), ADevice.Unit().Link().CharTimeMs()};
 }
 
 struct TCall {
@@ -59,21 +64,27 @@ struct TCall {
     uint32_t Address;
     size_t Size;
     bool Ok;
+    TWire WireAtStart;
+    TWire WireAtEnd;
 };
 
-// The built-in protocol, timing every read and download the thread makes through it.
+// The built-in protocol, noting the time and the line's count around every read and download
+// the thread makes through it.
 class TTimedProtocol : public TComProtocol {
 public:
+    void SetDevice(TSimRegulatorDevice* ADevice) { FDevice = ADevice; }
     bool Read(uint32_t AHandle, uint32_t AAddress, TDynBytes& AData) override {
+        const TWire before = WireOf(*FDevice);
         const double start = MonotonicMs();
         const bool ok = TComProtocol::Read(AHandle, AAddress, AData);
-        Record(FReads, {start, MonotonicMs(), AAddress, AData.size(), ok});
+        Record(FReads, {start, MonotonicMs(), AAddress, AData.size(), ok, before, WireOf(*FDevice)});
         return ok;
     }
     bool Download(uint32_t AHandle, uint32_t AAddress, const TDynBytes& AData) override {
+        const TWire before = WireOf(*FDevice);
         const double start = MonotonicMs();
         const bool ok = TComProtocol::Download(AHandle, AAddress, AData);
-        Record(FDownloads, {start, MonotonicMs(), AAddress, AData.size(), ok});
+        Record(FDownloads, {start, MonotonicMs(), AAddress, AData.size(), ok, before, WireOf(*FDevice)});
         return ok;
     }
     std::vector<TCall> Reads() {
@@ -95,125 +106,138 @@ private:
         std::lock_guard<std::mutex> lock(FLock);
         AList.push_back(ACall);
     }
+    TSimRegulatorDevice* FDevice = nullptr;
     std::mutex FLock; // guards both call lists: the thread appends, the benchmark reads
     std::vector<TCall> FReads;
     std::vector<TCall> FDownloads;
 };
 
-// One simulated regulator, Ferrolink and a communication thread on the timed protocol.
-class TRig {
+// A fresh simulated regulator (timed link, default options) as the stand-in's only device.
+std::shared_ptr<TSimRegulatorDevice> FreshDevice() {
+    SimFtdi_Reset();
+    SimFtdi_RecordCalls(false); // the figures are not to pay for a test's call record
+    auto device = std::make_shared<TSimRegulatorDevice>(TSimOptions{}, 0);
+    SimFtdi_AddDevice(device);
+    return device;
+}
+
+void SetChipDefaultLatency(TSimRegulatorDevice& ADevice) {
+    std::lock_guard<std::recursive_mutex> lock(ADevice.Lock());
+    ADevice.Unit().Link().SetLatencyTimer(DefaultChipLatencyMs);
+}
+
+int LatencyOf(TSimRegulatorDevice& ADevice) {
+    std::lock_guard<std::recursive_mutex> lock(ADevice.Lock());
+    return ADevice.Unit().Link().LatencyTimer();
+}
+
+// The program's session on the simulated regulator, driven as the window drives it: the
+// thread's synchronised calls run at once, the polled blocks go to the items every tick.
+class TSessionRig {
 public:
-    TRig(uint32_t ABaud, const std::vector<TBlockSpec>& ABlocks) {
-        SimFtdi_Reset();
-        FDevice = std::make_shared<TSimRegulatorDevice>(TSimOptions{}, 0);
-        SimFtdi_AddDevice(FDevice);
-        FDriver = CreatePlugin<TComDriver>(FERROLINK_PATH);
-        FThread = std::make_unique<TComThread>("link bench");
-        FThread->SetOptions(TComOptions());
-        FThread->SetOnCommand([this](TComThread*, TComCommandCode ACommand, int32_t ARetCode) {
-            FDone.push_back({ACommand, ARetCode});
-        });
-        FThread->SetProtocol(&FProtocol);
-        FThread->SetDriver(FDriver.get());
-        FThread->SetExpectedFirmwareCode(TProgramSession::ExpectedFirmwareCode);
-        FThread->SetMaxCollectionSize(TProgramSession::MaxCollectionSize);
-        FThread->SetDriverPropString("<usb_ftdi_driver_configuration><baud_rate>" +
-                                     std::to_string(BaudIndex(ABaud)) +
-                                     "</baud_rate></usb_ftdi_driver_configuration>");
-        if (!ABlocks.empty()) {
-            const int collection = FThread->ReadCollectionAdd(cmRead);
-            for (const TBlockSpec& block : ABlocks)
-                FThread->ReadCollectionDataAdd(collection, MakeAddress(block.Address, AddressWholeBytes), block.Size,
-                                               TDynBytes(size_t(block.Size), 0));
-        }
+    explicit TSessionRig(uint32_t ABaud) : FDevice(FreshDevice()) {
+        FProtocol.SetDevice(FDevice.get());
+        FSession = std::make_unique<TProgramSession>(FView, FERROLINK_PATH);
+        FSession->Thread().SetProtocol(&FProtocol);
+        FSession->Thread().SetDriverPropString(BaudProps(ABaud));
     }
-    ~TRig() {
-        FThread->SafeTerminate(3000);
-        FThread.reset();
-        FDriver.reset();
+    ~TSessionRig() {
+        FSession.reset();
+        FreeComThreads();
         SimFtdi_Reset();
     }
-    bool Loaded() const { return FDriver && FDriver->Loaded(); }
-    // Queues the command and runs synchronised calls until it completes; its return code, -1
-    // when it did not complete in time.
-    int Run(TComCommandCode ACommand, const TComVarData& AVarData, double ALimitMs) {
-        const size_t before = FDone.size();
-        if (!FThread->SetCommand(ACommand, AVarData))
-            return -1;
+    TProgramSession& Session() { return *FSession; }
+    TQuietView& View() { return FView; }
+    TTimedProtocol& Protocol() { return FProtocol; }
+    TSimRegulatorDevice& Device() { return *FDevice; }
+    TWire Wire() { return WireOf(*FDevice); }
+
+    // Runs the program's loop until ADone holds; false when ALimitMs passed first.
+    bool RunUntil(const std::function<bool()>& ADone, double ALimitMs = 60000) {
         const double start = MonotonicMs();
         while (MonotonicMs() - start < ALimitMs) {
             CheckSynchronize();
-            for (size_t i = before; i < FDone.size(); ++i)
-                if (FDone[i].first == ACommand)
-                    return FDone[i].second;
+            if (MonotonicMs() >= FNextTick) {
+                FSession->Poll();
+                FNextTick = MonotonicMs() + TickMs;
+            }
+            if (ADone())
+                return true;
             SleepMs(1);
         }
-        return -1;
+        return false;
     }
-    void Pump(double AMs) {
-        const double start = MonotonicMs();
-        while (MonotonicMs() - start < AMs) {
-            CheckSynchronize();
-            SleepMs(1);
-        }
+    bool Connect() {
+        return FSession->Connect() && RunUntil([&] { return FSession->CanRead(); }, 20000);
     }
-    // What a driver that leaves the chip alone would see.
-    void UseChipDefaultLatency() {
-        std::lock_guard<std::recursive_mutex> lock(FDevice->Lock());
-        FDevice->Unit().Link().SetLatencyTimer(DefaultChipLatencyMs);
+    // Indices of the items of AUsage.
+    std::vector<int> ItemsOf(TItemUsage AUsage) {
+        std::vector<int> indices;
+        for (int i = 0; i < FSession->Items().Count(); ++i)
+            if (FSession->Items().Items(i)->Usage() == AUsage)
+                indices.push_back(i);
+        return indices;
     }
-    TTimedProtocol& Protocol() { return FProtocol; }
-    int LatencyMs() {
-        std::lock_guard<std::recursive_mutex> lock(FDevice->Lock());
-        return FDevice->Unit().Link().LatencyTimer();
+    bool AllReported(const std::vector<int>& AIndices) {
+        for (int i : AIndices)
+            if (!FView.WasReported(i))
+                return false;
+        return true;
     }
 
 private:
     std::shared_ptr<TSimRegulatorDevice> FDevice;
-    std::unique_ptr<TComDriver> FDriver;
+    TQuietView FView;
     TTimedProtocol FProtocol;
-    std::unique_ptr<TComThread> FThread;
-    std::vector<std::pair<TComCommandCode, int32_t>> FDone;
+    std::unique_ptr<TProgramSession> FSession;
+    double FNextTick = 0;
 };
 
 struct TRefresh {
     double CycleMs = 0;
+    TWire PassWire;  // per pass
+    double Exchanges = 0; // per pass
+    size_t Blocks = 0;
     int LatencyMs = 0;
     std::vector<double> ExchangeMs;
     bool Ok = false;
 };
 
-// Full refreshes of the collection: the time between successive reads of its first block.
-TRefresh RunRefresh(uint32_t ABaud, const std::vector<TBlockSpec>& ABlocks, bool AChipDefault) {
+// Full refreshes of the program's collection: from one start of its first block's read to the
+// next, six times; the line's count over the same span.
+TRefresh RunRefresh(uint32_t ABaud, bool AChipDefault) {
     TRefresh result;
-    TRig rig(ABaud, ABlocks);
-    if (!rig.Loaded() || rig.Run(ccConnect, 1, 10000) != 0)
+    TSessionRig rig(ABaud);
+    const TComCollectionItems blocks = rig.Session().Thread().ReadCollectionItems(0);
+    if (blocks.empty() || !rig.Connect())
         return result;
     if (AChipDefault)
-        rig.UseChipDefaultLatency();
-    result.LatencyMs = rig.LatencyMs();
-    rig.Pump(300);
+        SetChipDefaultLatency(rig.Device());
+    result.LatencyMs = LatencyOf(rig.Device());
+    result.Blocks = blocks.size();
+    rig.RunUntil([] { return false; }, 300);
     rig.Protocol().Clear();
-    constexpr int Cycles = 6;
-    const double start = MonotonicMs();
-    std::vector<double> starts;
-    while (MonotonicMs() - start < 60000) {
-        rig.Pump(50);
+    constexpr size_t Cycles = 6;
+    std::vector<TCall> starts;
+    rig.RunUntil([&] {
         starts.clear();
         for (const TCall& call : rig.Protocol().Reads())
-            if (call.Address == ABlocks.front().Address)
-                starts.push_back(call.Start);
-        if (starts.size() > Cycles)
-            break;
-    }
-    std::vector<double> cycles;
-    for (size_t i = 1; i < starts.size(); ++i)
-        cycles.push_back(starts[i] - starts[i - 1]);
+            if (call.Address == blocks.front().Address)
+                starts.push_back(call);
+        return starts.size() > Cycles;
+    });
+    if (starts.size() <= Cycles)
+        return result;
+    const double passes = double(starts.size() - 1);
+    result.CycleMs = (starts.back().Start - starts.front().Start) / passes;
+    result.PassWire = starts.back().WireAtStart - starts.front().WireAtStart;
+    result.Exchanges = double(result.PassWire.Count.Writes) / passes;
+    result.PassWire.Count.HostBytes = uint64_t(double(result.PassWire.Count.HostBytes) / passes + 0.5);
+    result.PassWire.Count.DeviceBytes = uint64_t(double(result.PassWire.Count.DeviceBytes) / passes + 0.5);
     for (const TCall& call : rig.Protocol().Reads())
         if (call.Ok)
             result.ExchangeMs.push_back(call.End - call.Start);
-    result.CycleMs = Median(cycles);
-    result.Ok = !cycles.empty();
+    result.Ok = true;
     return result;
 }
 
@@ -241,6 +265,10 @@ private:
     int FReceives = 0;
 };
 
+std::string Ratio(double AMs, double AWireMs, double ARatio, int ADecimals = 2) {
+    return Fixed(AMs, 1) + " ms / " + Fixed(AWireMs, 1) + " ms = " + Fixed(ARatio, ADecimals);
+}
+
 } // namespace
 
 std::vector<TBlockSpec> ProgramReadBlocks() {
@@ -252,101 +280,191 @@ std::vector<TBlockSpec> ProgramReadBlocks() {
     return blocks;
 }
 
-void MeasureRefresh(TBenchReport& AReport, const std::vector<TBlockSpec>& ABlocks, uint32_t ABaud,
-                    const char* AId, double ATarget) {
-    double wire = 0;
-    for (const TBlockSpec& block : ABlocks)
-        wire += ReadWireMs(block.Size, ABaud);
+double MeasureRefresh(TBenchReport& AReport, uint32_t ABaud, const char* AId, double ATarget) {
     const std::string baud = std::to_string(ABaud) + " Bd";
+    double passWire = 0;
     for (bool chipDefault : {true, false}) {
-        const TRefresh refresh = RunRefresh(ABaud, ABlocks, chipDefault);
-        const double ratio = refresh.Ok ? refresh.CycleMs / wire : 0;
-        const std::string latency =
-            (chipDefault ? "chip default " : "Ferrolink's ") + std::to_string(refresh.LatencyMs) + " ms";
-        TBenchRow row{chipDefault ? "" : AId,
-                      "full refresh, " + std::to_string(ABlocks.size()) + " blocks, " + baud + ", latency " + latency,
-                      refresh.Ok ? Fixed(refresh.CycleMs, 1) + " ms / wire " + Fixed(wire, 1) + " ms = " + Fixed(ratio, 2)
-                                 : "failed",
-                      ratio, chipDefault ? "" : "<= " + Fixed(ATarget, 1),
-                      chipDefault || (refresh.Ok && ratio <= ATarget)};
-        AReport.Add(row);
+        const TRefresh refresh = RunRefresh(ABaud, chipDefault);
+        const double wire = refresh.PassWire.Ms();
+        const double ratio = refresh.Ok && wire > 0 ? refresh.CycleMs / wire : 0;
+        if (!chipDefault && refresh.Ok)
+            passWire = wire;
+        const std::string latency = (chipDefault ? "chip default " : "driver's ") + std::to_string(refresh.LatencyMs) + " ms";
+        AReport.Add({chipDefault ? "" : AId,
+                     "full refresh of the program's collection (" + std::to_string(refresh.Blocks) + " blocks, " +
+                         Fixed(refresh.Exchanges, 1) + " exchanges counted), " + baud + ", latency " + latency +
+                         ": time / wire of the bytes carried",
+                     refresh.Ok ? Ratio(refresh.CycleMs, wire, ratio) : "failed", ratio,
+                     chipDefault ? "" : "<= " + Fixed(ATarget, 2), chipDefault || (refresh.Ok && ratio <= ATarget)});
         if (refresh.Ok)
             AReport.Add({"", "one exchange, " + baud + ", latency " + latency + ": median / p95",
                          Fixed(Median(refresh.ExchangeMs), 2) + " / " + Fixed(Percentile(refresh.ExchangeMs, 0.95), 2) +
                              " ms",
                          Median(refresh.ExchangeMs), "", true});
     }
+    return passWire;
 }
 
-void MeasureFirmware(TBenchReport& AReport) {
+void MeasureConnect(TBenchReport& AReport, double APassWireMs) {
+    constexpr double Target = 1.5;
+    double ms = 0;
+    bool ok = false;
+    {
+        TSessionRig rig(19200);
+        const std::vector<int> values = rig.ItemsOf(iuValue);
+        const double start = MonotonicMs();
+        ok = !values.empty() && rig.Session().Connect() && rig.RunUntil([&] { return rig.AllReported(values); }, 30000);
+        ms = MonotonicMs() - start;
+    }
+    ok = ok && APassWireMs > 0;
+    const double ratio = ok ? ms / APassWireMs : 0;
+    AReport.Add({"P10", "connect to every measured value shown, 19200 Bd, latency 1 ms: time / wire of one full pass",
+                 ok ? Ratio(ms, APassWireMs, ratio) : "failed", ratio, "<= 1.5", ok && ratio <= Target});
+}
+
+void MeasureConfigWrite(TBenchReport& AReport) {
+    constexpr double Target = 1.3;
+    // The pauses the write sequence prescribes: the commit's wait, then the window's short one.
+    constexpr double PausesMs = TWriteSequence::CommitDelayMs + 100;
+    double ms = 0;
+    TWire wire;
+    std::string failure;
+    {
+        TSessionRig rig(19200);
+        const std::vector<int> params = rig.ItemsOf(iuParam);
+        TProgramSession& session = rig.Session();
+        // What the regulator holds, as a user starting from a read does.
+        if (!rig.Connect() || !rig.RunUntil([&] { return session.CanWrite(); }, 20000))
+            failure = "no connection that may write";
+        if (failure.empty()) {
+            rig.View().ClearReported();
+            session.Read();
+            if (!rig.RunUntil([&] { return rig.AllReported(params); }, 30000))
+                failure = "the first read did not complete";
+        }
+        if (failure.empty()) {
+            const TConfigFields fields = ItemsToFields(session.Items());
+            const TWire before = rig.Wire();
+            const int errors = rig.View().Errors;
+            const double start = MonotonicMs();
+            if (!session.Write(fields) || !rig.RunUntil([&] { return !session.Writing(); }, 30000) ||
+                rig.View().Errors != errors)
+                failure = "the write failed";
+            // The read-back: blocks polled before the request do not count as its answer.
+            session.Poll();
+            rig.View().ClearReported();
+            session.Read();
+            if (failure.empty() && !rig.RunUntil([&] { return rig.AllReported(params); }, 30000))
+                failure = "the read-back did not complete";
+            ms = MonotonicMs() - start;
+            wire = rig.Wire() - before;
+        }
+    }
+    const bool ok = failure.empty();
+    const double bound = wire.Ms() + PausesMs;
+    const double ratio = ok ? ms / bound : 0;
+    AReport.Add({"P11",
+                 "configuration write and read-back, 19200 Bd (" + std::to_string(wire.Count.Writes) +
+                     " exchanges counted): time / (wire " + Fixed(wire.Ms(), 1) + " ms + pauses " + Fixed(PausesMs, 0) +
+                     " ms)",
+                 ok ? Ratio(ms, bound, ratio) : "failed: " + failure, ratio, "<= 1.3", ok && ratio <= Target});
+}
+
+void MeasureFirmware(TBenchReport& AReport, uint32_t ABaud, const char* AId, double ATarget) {
     constexpr size_t ImageBytes = 64 * 1024;
-    constexpr uint32_t Baud = 19200;
     const std::string path =
         (std::filesystem::temp_directory_path() / ("trellion-bench-" + std::to_string(::getpid()) + ".hex")).string();
     std::ofstream(path, std::ios::binary) << MakeHexImage(ImageBytes);
     double transfer = 0;
+    TWire wire;
     size_t bytes = 0;
     bool ok = false;
     {
-        TRig rig(Baud, {});
-        if (rig.Loaded() && rig.Run(ccConnect, 1, 10000) == 0 && rig.Run(ccDownload, path, 180000) == 0) {
-            const std::vector<TCall> calls = rig.Protocol().Downloads();
+        auto device = FreshDevice();
+        TTimedProtocol protocol;
+        protocol.SetDevice(device.get());
+        auto driver = CreatePlugin<TComDriver>(FERROLINK_PATH);
+        auto thread = std::make_unique<TComThread>("link bench");
+        std::vector<std::pair<TComCommandCode, int32_t>> done;
+        thread->SetOptions(TComOptions());
+        thread->SetOnCommand([&](TComThread*, TComCommandCode ACommand, int32_t ARetCode) {
+            done.push_back({ACommand, ARetCode});
+        });
+        thread->SetProtocol(&protocol);
+        thread->SetDriver(driver.get());
+        thread->SetExpectedFirmwareCode(TProgramSession::ExpectedFirmwareCode);
+        thread->SetMaxCollectionSize(TProgramSession::MaxCollectionSize);
+        thread->SetDriverPropString(BaudProps(ABaud));
+        auto run = [&](TComCommandCode ACommand, const TComVarData& AVarData, double ALimitMs) {
+            const size_t before = done.size();
+            if (!thread->SetCommand(ACommand, AVarData))
+                return -1;
+            const double start = MonotonicMs();
+            while (MonotonicMs() - start < ALimitMs) {
+                CheckSynchronize();
+                for (size_t i = before; i < done.size(); ++i)
+                    if (done[i].first == ACommand)
+                        return int(done[i].second);
+                SleepMs(1);
+            }
+            return -1;
+        };
+        if (driver->Loaded() && run(ccConnect, 1, 10000) == 0 && run(ccDownload, path, 180000) == 0) {
+            const std::vector<TCall> calls = protocol.Downloads();
             for (const TCall& call : calls)
                 bytes += call.Size;
             // From the first block's request to the last block's reply: everything between,
             // progress reports included, but not the boot-mode and reset waits around it.
             ok = !calls.empty() && bytes == ImageBytes;
-            if (ok)
+            if (ok) {
                 transfer = calls.back().End - calls.front().Start;
+                wire = calls.back().WireAtEnd - calls.front().WireAtStart;
+            }
         }
+        thread->SafeTerminate(3000);
+        thread.reset();
+        driver.reset();
+        SimFtdi_Reset();
     }
     std::filesystem::remove(path);
-    const double wire = DownloadWireMs(ImageBytes, Baud);
-    const double ratio = ok ? transfer / wire : 0;
-    AReport.Add({"P3", "64 KiB firmware image, 19200 Bd, transfer only",
-                 ok ? Fixed(transfer / 1000, 2) + " s / wire " + Fixed(wire / 1000, 2) + " s = " + Fixed(ratio, 3)
+    const double ratio = ok && wire.Ms() > 0 ? transfer / wire.Ms() : 0;
+    AReport.Add({AId,
+                 "64 KiB firmware image, " + std::to_string(ABaud) + " Bd, transfer only (" +
+                     std::to_string(wire.Count.Writes) + " exchanges counted): time / wire",
+                 ok ? Fixed(transfer / 1000, 2) + " s / " + Fixed(wire.Ms() / 1000, 2) + " s = " + Fixed(ratio, 3)
                     : "failed",
-                 ratio, "<= 1.15", ok && ratio <= 1.15});
+                 ratio, "<= " + Fixed(ATarget, 2), ok && ratio <= ATarget});
 }
 
 void TraceExchanges(TBenchReport& AReport, const std::vector<TBlockSpec>& ABlocks, uint32_t ABaud) {
+    constexpr int MaxMessage = 64;
     for (bool chipDefault : {true, false}) {
-        SimFtdi_Reset();
-        auto device = std::make_shared<TSimRegulatorDevice>(TSimOptions{}, 0);
-        SimFtdi_AddDevice(device);
+        auto device = FreshDevice();
         auto driver = CreatePlugin<TComDriver>(FERROLINK_PATH);
-        double sums[3] = {0, 0, 0}, ideal[3] = {0, 0, 0};
+        double sums[3] = {0, 0, 0};
+        double wireMs = 0;
         int count = 0, latency = 0;
         {
             TTracedLumen proto;
             proto.SetDriver(driver.get());
-            proto.SetDriverPropString("<usb_ftdi_driver_configuration><baud_rate>" + std::to_string(BaudIndex(ABaud)) +
-                                      "</baud_rate></usb_ftdi_driver_configuration>");
+            proto.SetDriverPropString(BaudProps(ABaud));
             if (!driver->Loaded() || !proto.Connect())
                 continue;
-            if (chipDefault) {
-                std::lock_guard<std::recursive_mutex> lock(device->Lock());
-                device->Unit().Link().SetLatencyTimer(DefaultChipLatencyMs);
-            }
-            {
-                std::lock_guard<std::recursive_mutex> lock(device->Lock());
-                latency = device->Unit().Link().LatencyTimer();
-            }
+            if (chipDefault)
+                SetChipDefaultLatency(*device);
+            latency = LatencyOf(*device);
             for (int round = 0; round < 3; ++round)
                 for (const TBlockSpec& block : ABlocks) {
                     if (block.Size > MaxMessage)
                         continue; // one exchange per read keeps the stamps apart
                     TDynBytes data(size_t(block.Size));
+                    const TWire before = WireOf(*device);
                     if (!proto.Read(block.Address, data))
                         continue;
                     sums[0] += proto.Stamp.Written - proto.Stamp.Begin;
                     sums[1] += proto.Stamp.First - proto.Stamp.Written;
                     sums[2] += proto.Stamp.Complete - proto.Stamp.First;
-                    // The device starts after the whole request and its processing time; the
-                    // reply code is its first byte.
-                    ideal[0] += 0;
-                    ideal[1] += WireMs(RequestHeader, ABaud) + TSimOptions{}.Server.ProcessingMs + WireMs(1, ABaud);
-                    ideal[2] += WireMs(block.Size + 2, ABaud);
+                    wireMs += (WireOf(*device) - before).Ms();
                     ++count;
                 }
             proto.Disconnect();
@@ -355,11 +473,12 @@ void TraceExchanges(TBenchReport& AReport, const std::vector<TBlockSpec>& ABlock
         SimFtdi_Reset();
         if (count == 0)
             continue;
+        const std::string head = "trace " + std::to_string(ABaud) + " Bd, latency " + std::to_string(latency) + " ms: ";
         const char* names[3] = {"request written (call returns)", "first reply byte seen", "reply complete"};
         for (int k = 0; k < 3; ++k)
-            AReport.Add({"", std::string("trace ") + std::to_string(ABaud) + " Bd, latency " +
-                                  std::to_string(latency) + " ms: " + names[k] + ", mean after previous step",
-                         Fixed(sums[k] / count, 2) + " ms (link model " + Fixed(ideal[k] / count, 2) + " ms)",
+            AReport.Add({"", head + names[k] + ", mean after previous step", Fixed(sums[k] / count, 2) + " ms",
                          sums[k] / count, "", true});
+        AReport.Add({"", head + "wire time of request and reply, mean", Fixed(wireMs / count, 2) + " ms",
+                     wireMs / count, "", true});
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The link measurements through the real stack: Ferrolink over the D2XX stand-in with the
-// simulated regulator and its timed link, the communication thread polling the program's read
-// collection, the firmware download, and a per-exchange trace of where the time goes.
+// The link measurements through the real stack: the program's session (its thread, its read
+// collection as it builds it, its write sequence) with Ferrolink over the D2XX stand-in and the
+// simulated regulator with its timed link; the firmware download; a per-exchange trace. Every
+// wire bound is the bytes the simulated line actually carried in the measured time (requests,
+// replies), at the line's character time.
 
 #include <cstdint>
 #include <vector>
@@ -13,14 +15,19 @@ struct TBlockSpec {
     int32_t Size;
 };
 
-// The program's read collection, as its items register it.
+// The program's read collection, as its session builds it.
 std::vector<TBlockSpec> ProgramReadBlocks();
 
-// P1/P2 and the exchange distribution at one baud rate, with the chip's default latency timer
-// and with the driver's own setting.
-void MeasureRefresh(TBenchReport& AReport, const std::vector<TBlockSpec>& ABlocks, uint32_t ABaud,
-                    const char* AId, double ATarget);
-// P3: a 64 KiB image at 19200 Bd, only the transfer itself timed.
-void MeasureFirmware(TBenchReport& AReport);
+// P1/P2: full refreshes of the program's collection at one baud rate, with the chip's default
+// latency timer and with the driver's own setting. Returns the wire time of one full pass with
+// the driver's setting (0 when it failed).
+double MeasureRefresh(TBenchReport& AReport, uint32_t ABaud, const char* AId, double ATarget);
+// P10: from the connect command to every measured value shown (19200 Bd), against APassWireMs.
+void MeasureConnect(TBenchReport& AReport, double APassWireMs);
+// P11: a configuration write with its read-back (19200 Bd), against its wire time plus the
+// prescribed pauses.
+void MeasureConfigWrite(TBenchReport& AReport);
+// P3/P12: a 64 KiB image, only the transfer itself timed.
+void MeasureFirmware(TBenchReport& AReport, uint32_t ABaud, const char* AId, double ATarget);
 // Per-exchange trace: request written, first reply byte seen, reply complete.
 void TraceExchanges(TBenchReport& AReport, const std::vector<TBlockSpec>& ABlocks, uint32_t ABaud);

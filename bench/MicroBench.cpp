@@ -110,23 +110,35 @@ void BM_HistoryDay(benchmark::State& AState) {
 BENCHMARK(BM_HistoryDay)->Arg(12)->Arg(32)->ArgName("per_s")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #ifdef TRELLION_BENCH_WINDOW
-// The same through the window's ItemUpdate (the tick itself), and with the shown offscreen
-// window repainting what changed as well (paint:1), which Qt does after the tick.
-void BM_WindowItemUpdate(benchmark::State& AState) {
-    const bool paint = AState.range(0) != 0;
+// The tick through the shown offscreen window, with the paint it causes: Qt paints the changed
+// widgets into the window's backing store image when it handles the update requests. live:0
+// changes every item (as after a read request), live:1 only the live values (as while polling).
+void BM_WindowTick(benchmark::State& AState) {
+    const bool liveOnly = AState.range(0) != 0;
     TMainForm form;
     form.SetDefaults();
     form.show();
     QApplication::processEvents();
     TTickFixture fixture(*form.Thread());
+    long changed = 0;
+    int updates = 0;
+    form.DataItems().OnItemUpdate = [&, inner = form.DataItems().OnItemUpdate](TDataItemList* AList, int AIndex,
+                                                                              bool AValue, bool AMinMax, bool AForce) {
+        ++updates;
+        if (inner)
+            inner(AList, AIndex, AValue, AMinMax, AForce);
+    };
     for (auto _ : AState) {
-        fixture.Tick(form.DataItems());
-        if (paint)
-            QApplication::processEvents();
+        updates = 0;
+        fixture.Tick(form.DataItems(), !liveOnly);
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+        changed += updates;
     }
     AState.counters["blocks"] = double(fixture.BlockCount());
+    AState.counters["items changed/tick"] = double(changed) / double(AState.iterations());
 }
-BENCHMARK(BM_WindowItemUpdate)->Arg(0)->Arg(1)->ArgName("paint")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowTick)->Arg(0)->Arg(1)->ArgName("live")->Unit(benchmark::kMicrosecond);
 
 // The trend panel painting 24 hours of history, every series shown, 1280 pixels wide: the
 // history filled through the session's own path at 12 passes a second with every value moving.

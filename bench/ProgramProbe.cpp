@@ -16,8 +16,12 @@
 #include <vector>
 
 #include "Clock.h"
+#include "ComThreads.h"
 #include "FirmwareImage.h"
 #include "ImageText.h"
+#include "ProgramSession.h"
+#include "ProgramSettings.h"
+#include "QuietView.h"
 
 extern char** environ;
 
@@ -161,7 +165,8 @@ double BenchmarkCpuTime(const std::string& AJson, const std::string& AName) {
 
 void MeasureTick(TBenchReport& AReport, const std::string& AFolder) {
     const fs::path out = TempPath("micro.json");
-    const pid_t pid = Spawn({AFolder + "/trellion_micro_bench", "--benchmark_filter=BM_WindowItemUpdate|BM_DistributeFullPoll|BM_History|BM_TrendPaintDay",
+    const pid_t pid = Spawn({AFolder + "/trellion_micro_bench",
+                             "--benchmark_filter=BM_WindowTick|BM_DistributeFullPoll|BM_History|BM_TrendPaintDay",
                              "--benchmark_format=json", "--benchmark_min_time=0.5"},
                             {"QT_QPA_PLATFORM=offscreen"}, out.string());
     int status = 0;
@@ -170,16 +175,25 @@ void MeasureTick(TBenchReport& AReport, const std::string& AFolder) {
     std::ifstream file(out);
     const std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     fs::remove(out);
-    // Both run in microseconds.
+    // All in microseconds of CPU time.
     const double items = BenchmarkCpuTime(json, "BM_DistributeFullPoll") / 1000.0;
-    const double window = BenchmarkCpuTime(json, "BM_WindowItemUpdate/paint:0") / 1000.0;
-    const double painted = BenchmarkCpuTime(json, "BM_WindowItemUpdate/paint:1") / 1000.0;
     if (items >= 0)
-        AReport.Add({"", "tick: full poll handed to the 100 items (no window), CPU", Fixed(items, 3) + " ms", items, "",
+        AReport.Add({"", "tick: full poll handed to the items alone (no window), CPU", Fixed(items, 3) + " ms", items, "",
                      true});
-    if (painted >= 0)
-        AReport.Add({"", "tick plus the offscreen repaint of the changed widgets, CPU", Fixed(painted, 3) + " ms",
-                     painted, "", true});
+    const struct {
+        const char* Name;
+        const char* Measure;
+        double Target;
+    } rows[] = {
+        {"BM_WindowTick/live:0", "tick with 100 items all changing, window and the paint it causes (offscreen), CPU", 0.5},
+        {"BM_WindowTick/live:1", "tick with the live values changing, window and the paint it causes (offscreen), CPU",
+         0.2},
+    };
+    for (const auto& row : rows) {
+        const double tick = BenchmarkCpuTime(json, row.Name) / 1000.0;
+        AReport.Add({"P4", row.Measure, tick >= 0 ? Fixed(tick, 3) + " ms" : "failed", tick,
+                     "<= " + Fixed(row.Target, 1) + " ms", tick >= 0 && tick <= row.Target});
+    }
     const double history = BenchmarkCpuTime(json, "BM_HistoryTick") / 1000.0;
     AReport.Add({"P8", "a tick's readings (a full pass) into the history, summary and record columns, CPU",
                  history >= 0 ? Fixed(history, 4) + " ms" : "failed", history, "<= 0.05",
@@ -197,11 +211,83 @@ void MeasureTick(TBenchReport& AReport, const std::string& AFolder) {
     AReport.Add({"P9", "trend view painted with 24 h of history, every series, 1280 px plot, CPU",
                  paint >= 0 ? Fixed(paint, 2) + " ms" : "window not built", paint, "<= 16",
                  paint >= 0 && paint <= 16});
-    const double tick = window >= 0 ? window : items;
-    AReport.Add({"P4", window >= 0 ? "tick: 100 items all changing, through the window's ItemUpdate, CPU"
-                                   : "tick: 100 items all changing (window not built), CPU",
-                 tick >= 0 ? Fixed(tick, 3) + " ms" : "failed", tick, "<= 0.5", tick >= 0 && tick <= 0.5});
 }
+
+namespace {
+
+#if defined(TRELLION_PROGRAM) && defined(SERIALDRV_PATH) && defined(SIM_PTY_PATH)
+// A home for the program whose settings choose the serial-port driver on APort.
+bool PrepareSerialHome(const fs::path& AHome, const std::string& APort) {
+    fs::create_directories(AHome / "Documents");
+    fs::create_directories(AHome / "config");
+    std::ofstream(AHome / "config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << (AHome / "Documents").string()
+                                                        << "\"\n";
+    const TSettingsPaths paths = MakeSettingsPaths((AHome / "Documents").string());
+    fs::create_directories(paths.SettingsFolder);
+    TQuietView view;
+    bool ok = false;
+    {
+        TProgramSession session(view, FERROLINK_PATH);
+        TPluginList& drivers = ComThreads().Drivers();
+        const int serial = drivers.AddByPath(SERIALDRV_PATH);
+        ok = serial >= 0 && SelectDriver(drivers, serial, session.Thread()) &&
+             SetDriverPort(*drivers.Item(serial), APort) && session.SaveSettings("", "", "", paths).empty();
+    }
+    FreeComThreads();
+    return ok;
+}
+
+struct TCpuRun {
+    double Share = -1;   // % of one core
+    double WakeUps = -1; // voluntary context switches of all threads, per second
+    bool Served = false; // the regulator process answered meanwhile
+    std::string Failure;
+};
+
+// One run: the regulator on a pseudo-terminal in its own process, the program connected to it
+// through the serial-port driver, offscreen; its own CPU time and wake-ups over ASeconds.
+TCpuRun MeasureCpuRun(const fs::path& AHome, int ASeconds, bool AMinimised) {
+    TCpuRun run;
+    const fs::path link = AHome / "regulator";
+    fs::create_directories(AHome);
+    fs::remove(link);
+    const pid_t sim = Spawn({SIM_PTY_PATH, "--link", link.string()}, {}, (AHome / "sim.out").string());
+    for (int i = 0; i < 500 && !fs::exists(link); ++i)
+        SleepMs(10);
+    if (sim == 0 || !fs::exists(link))
+        run.Failure = "the pseudo-terminal runner did not start";
+    else if (!PrepareSerialHome(AHome, link.string()))
+        run.Failure = "cannot write the program's settings";
+    if (!run.Failure.empty()) {
+        if (sim != 0)
+            Stop(sim);
+        return run;
+    }
+    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "HOME=" + AHome.string(),
+                                    "XDG_CONFIG_HOME=" + (AHome / "config").string(), "TRELLION_CONNECT_AT_START=1"};
+    if (AMinimised)
+        env.push_back("TRELLION_START_MINIMIZED=1");
+    const pid_t program = Spawn({TRELLION_PROGRAM}, env);
+    if (program == 0)
+        run.Failure = "the program did not start";
+    if (program != 0) {
+        SleepMs(4000); // connected and polling by then
+        const double cpu0 = ProcessCpuMs(program), simCpu0 = ProcessCpuMs(sim), t0 = MonotonicMs();
+        const long sw0 = ContextSwitches(program);
+        SleepMs(ASeconds * 1000);
+        const double cpu1 = ProcessCpuMs(program), simCpu1 = ProcessCpuMs(sim), t1 = MonotonicMs();
+        run.WakeUps = double(ContextSwitches(program) - sw0) * 1000.0 / (t1 - t0);
+        if (cpu0 >= 0 && cpu1 >= 0)
+            run.Share = (cpu1 - cpu0) / (t1 - t0) * 100.0;
+        run.Served = simCpu1 > simCpu0;
+        Stop(program);
+    }
+    Stop(sim);
+    return run;
+}
+#endif
+
+} // namespace
 
 void MeasureProgram(TBenchReport& AReport, int ACpuSeconds) {
 #ifdef TRELLION_PROGRAM
@@ -215,65 +301,150 @@ void MeasureProgram(TBenchReport& AReport, int ACpuSeconds) {
         Stop(run.Pid);
     }
     TProgramRun run = StartProgram(true, home);
-    double share = -1, switches = 0;
     long peakKb = -1;
     if (run.Pid != 0) {
-        SleepMs(3000); // connected and polling by then
-        const double cpu0 = ProcessCpuMs(run.Pid), t0 = MonotonicMs();
-        const long sw0 = ContextSwitches(run.Pid);
-        SleepMs(ACpuSeconds * 1000);
-        const double cpu1 = ProcessCpuMs(run.Pid), t1 = MonotonicMs();
-        switches = double(ContextSwitches(run.Pid) - sw0) * 1000.0 / (t1 - t0);
+        SleepMs(5000); // connected and polling by then
         peakKb = StatusValue("/proc/" + std::to_string(run.Pid) + "/status", "VmHWM");
-        if (cpu0 >= 0 && cpu1 >= 0)
-            share = (cpu1 - cpu0) / (t1 - t0) * 100.0;
         shown.push_back(run.ShownMs);
         Stop(run.Pid);
     }
+#if defined(SERIALDRV_PATH) && defined(SIM_PTY_PATH)
+    for (bool minimised : {false, true}) {
+        std::vector<double> shares, wakeUps;
+        bool served = true;
+        std::string failure;
+        for (int i = 0; i < 3; ++i) {
+            const TCpuRun cpu = MeasureCpuRun(TempPath("cpu-home"), ACpuSeconds, minimised);
+            std::error_code ec;
+            fs::remove_all(TempPath("cpu-home"), ec);
+            failure = cpu.Failure;
+            if (cpu.Share < 0)
+                break;
+            served = served && cpu.Served;
+            shares.push_back(cpu.Share);
+            wakeUps.push_back(cpu.WakeUps);
+        }
+        const bool ok = shares.size() == 3 && served;
+        const double share = Median(shares), wakes = Median(wakeUps);
+        const double shareTarget = minimised ? 0.5 : 1.5, wakeTarget = minimised ? 120 : 300;
+        AReport.Add({"P5",
+                     std::string("CPU of trellion connected and ") + (minimised ? "minimised" : "shown") +
+                         ", regulator in its own process (serial driver on a pseudo-terminal, 19200 Bd): median of 3 x " +
+                         std::to_string(ACpuSeconds) + " s",
+                     ok ? Fixed(share, 2) + " % of one core, " + Fixed(wakes, 0) + " wake-ups/s"
+                        : "failed: " + (!failure.empty() ? failure : served ? "no figure" : "the regulator was not asked"),
+                     share, "<= " + Fixed(shareTarget, 1) + " %; <= " + Fixed(wakeTarget, 0) + "/s",
+                     ok && share <= shareTarget && wakes <= wakeTarget});
+    }
+#else
+    AReport.Add({"P5", "CPU of trellion connected", "serial driver or pseudo-terminal runner not built", 0, "<= 1.5 %",
+                 false});
+#endif
     std::error_code ec;
     fs::remove_all(home, ec);
-    AReport.Add({"P5", "CPU of trellion over " + std::to_string(ACpuSeconds) + " s connected and polling",
-                 share >= 0 ? Fixed(share, 2) + " % of one core (" + Fixed(switches, 0) + " thread wake-ups/s)" : "failed",
-                 share, "<= 3 %", share >= 0 && share <= 3});
     const double start = Median(shown);
     AReport.Add({"P6", "start to window shown (median of " + std::to_string(shown.size()) + ", offscreen)",
                  shown.empty() ? "failed" : Fixed(start / 1000, 3) + " s", start / 1000, "<= 0.5 s",
                  !shown.empty() && start <= 500});
     const double peakMb = double(peakKb) / 1024.0;
-    AReport.Add({"P6", "peak resident memory of trellion (connected)", peakKb > 0 ? Fixed(peakMb, 1) + " MB" : "failed",
-                 peakMb, "<= 80 MB", peakKb > 0 && peakMb <= 80});
+    AReport.Add({"P6", "peak resident memory of trellion --simulate (connected)",
+                 peakKb > 0 ? Fixed(peakMb, 1) + " MB" : "failed", peakMb, "<= 80 MB", peakKb > 0 && peakMb <= 80});
 #else
-    AReport.Add({"P5", "CPU of trellion connected and polling", "program not built", 0, "<= 3 %", false});
+    AReport.Add({"P5", "CPU of trellion connected and polling", "program not built", 0, "<= 1.5 %", false});
     AReport.Add({"P6", "start to window shown; peak RSS", "program not built", 0, "<= 0.5 s; <= 80 MB", false});
 #endif
 }
 
+namespace {
+// CPU time of one srec_cat run converting AHex to binary; -1 on failure.
+double SrecCatCpuMs(const fs::path& AHex, const fs::path& ABin) {
+    const pid_t pid = Spawn({"/usr/bin/srec_cat", AHex.string(), "-Intel", "-o", ABin.string(), "-Binary"}, {});
+    int status = 0;
+    rusage usage{};
+    if (pid == 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+} // namespace
+
 void MeasureHexDecoding(TBenchReport& AReport) {
-    const fs::path hex = TempPath("image.hex"), bin = TempPath("image.bin");
-    std::ofstream(hex, std::ios::binary) << MakeHexImage(1024 * 1024);
-    std::vector<double> ours, theirs;
-    for (int i = 0; i < 5; ++i) {
+    constexpr double Target = 10;
+    constexpr size_t ImageBytes = 1024 * 1024;
+    const fs::path hex = TempPath("image.hex"), empty = TempPath("empty.hex"), bin = TempPath("image.bin");
+    std::ofstream(hex, std::ios::binary) << MakeHexImage(ImageBytes);
+    // srec_cat refuses a file without data: one byte is its start-up.
+    std::ofstream(empty, std::ios::binary) << ":0100000000FF\r\n:00000001FF\r\n";
+    std::vector<double> ours, theirs, startUp;
+    for (int i = 0; i < 11; ++i) {
         TSegments segments;
         const double start = ThreadCpuMs();
         if (ReadFirmwareFile(hex.string(), "", segments) != frOk)
             break;
         ours.push_back(ThreadCpuMs() - start);
     }
-    for (int i = 0; i < 3; ++i) {
-        const pid_t pid = Spawn({"/usr/bin/srec_cat", hex.string(), "-Intel", "-o", bin.string(), "-Binary"}, {});
-        int status = 0;
-        rusage usage{};
-        if (pid == 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    for (int i = 0; i < 5; ++i) {
+        const double full = SrecCatCpuMs(hex, bin), none = SrecCatCpuMs(empty, bin);
+        if (full < 0 || none < 0)
             break;
-        theirs.push_back(double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-                         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0);
+        theirs.push_back(full);
+        startUp.push_back(none);
     }
     fs::remove(hex);
+    fs::remove(empty);
     fs::remove(bin);
-    const bool ok = ours.size() == 5 && theirs.size() == 3;
-    const double ratio = ok ? Median(theirs) / Median(ours) : 0;
-    AReport.Add({"P7", "Intel HEX 1 MiB: srec_cat CPU / ours CPU",
-                 ok ? Fixed(Median(theirs), 1) + " ms / " + Fixed(Median(ours), 1) + " ms = " + Fixed(ratio, 1) + "x"
+    const double mb = double(ImageBytes) / 1e6;
+    const double oursMs = Median(ours), theirsMs = Median(theirs) - Median(startUp);
+    const bool ok = ours.size() == 11 && theirs.size() == 5 && oursMs > 0 && theirsMs > 0;
+    const double oursRate = ok ? mb / (oursMs / 1000) : 0, theirsRate = ok ? mb / (theirsMs / 1000) : 0;
+    const double ratio = ok ? oursRate / theirsRate : 0;
+    AReport.Add({"P7",
+                 "Intel HEX 1 MiB to blocks, CPU: ours / srec_cat to binary less its start-up (" +
+                     Fixed(Median(startUp), 1) + " ms for a one-byte file)",
+                 ok ? Fixed(oursRate, 0) + " MB/s (" + Fixed(oursMs, 2) + " ms) / " + Fixed(theirsRate, 0) + " MB/s (" +
+                          Fixed(theirsMs, 1) + " ms) = " + Fixed(ratio, 1) + "x"
                     : (theirs.empty() ? "srec_cat missing or failed" : "decoding failed"),
-                 ratio, ">= 5x", ok && ratio >= 5});
+                 ratio, ">= 10x", ok && ratio >= Target});
+}
+
+void TMemoryWatch::Start() {
+#ifdef TRELLION_PROGRAM
+    FHome = TempPath("memory-home");
+    TProgramRun run = StartProgram(true, FHome);
+    FPid = run.Pid;
+    FStartMs = MonotonicMs();
+#endif
+}
+
+void TMemoryWatch::Finish(TBenchReport& AReport, double AMinutes) {
+    const double warmUpMs = 30000;
+    long firstKb = -1, lastKb = -1;
+    if (FPid != 0) {
+        const std::string status = "/proc/" + std::to_string(FPid) + "/status";
+        const double firstAt = FStartMs + warmUpMs, lastAt = firstAt + AMinutes * 60000;
+        if (MonotonicMs() < firstAt)
+            SleepMs(int(firstAt - MonotonicMs()));
+        firstKb = FFirstKb >= 0 ? FFirstKb : StatusValue(status, "VmRSS");
+        if (MonotonicMs() < lastAt)
+            SleepMs(int(lastAt - MonotonicMs()));
+        lastKb = StatusValue(status, "VmRSS");
+        Stop(FPid);
+        FPid = 0;
+    }
+    std::error_code ec;
+    fs::remove_all(FHome, ec);
+    const bool ok = firstKb > 0 && lastKb > 0;
+    const double growth = ok ? double(lastKb - firstKb) / 1024.0 : 0;
+    AReport.Add({"P13",
+                 "resident memory growth of trellion --simulate connected over " + Fixed(AMinutes, 1) +
+                     " min (after 30 s)",
+                 ok ? Fixed(double(firstKb) / 1024, 1) + " -> " + Fixed(double(lastKb) / 1024, 1) + " MB = " +
+                          Fixed(growth, 2) + " MB"
+                    : "failed",
+                 growth, "<= 1 MB", ok && growth <= 1.0});
+}
+
+void TMemoryWatch::Sample() {
+    if (FPid != 0 && FFirstKb < 0 && MonotonicMs() >= FStartMs + 30000)
+        FFirstKb = StatusValue("/proc/" + std::to_string(FPid) + "/status", "VmRSS");
 }

@@ -31,11 +31,13 @@ public:
             }
         }
     }
-    // One tick: hands every block of the next pattern to the list. The parameters take it too,
-    // as after a read request, so that all the items change.
-    void Tick(TDataItemList& AItems) {
+    // One tick: hands every block of the next pattern to the list. With AParameters the
+    // parameters take it too, as after a read request, so that all the items change; without,
+    // only the live values do, as while the program polls.
+    void Tick(TDataItemList& AItems, bool AParameters = true) {
         FPattern ^= 1;
-        AItems.TriggerRead(false);
+        if (AParameters)
+            AItems.TriggerRead(false);
         for (const TComCollectionItem& block : FBlocks[FPattern])
             AItems.Distribute(block);
     }

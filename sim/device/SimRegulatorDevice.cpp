@@ -1,6 +1,7 @@
 #include "SimRegulatorDevice.h"
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 TSimRegulatorDevice::TSimRegulatorDevice(const TSimOptions& AOptions, int AIndex)
@@ -104,6 +105,13 @@ double TSimRegulatorDevice::NextAvailableAt(double)
 TSimFtStatus TSimRegulatorDevice::Purge(uint32_t AMask)
 {
     FUnit->Link().Purge(AMask & ftPurgeRx, AMask & ftPurgeTx);
+    // each buffer is reset by a control transfer of its own, one USB frame each
+    const int transfers = ((AMask & ftPurgeRx) ? 1 : 0) + ((AMask & ftPurgeTx) ? 1 : 0);
+    if (transfers > 0 && FUnit->Link().Timed()) {
+        const double now = SimNowMs();
+        const double done = std::floor(now) + transfers;
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(done - now));
+    }
     return ftOK;
 }
 

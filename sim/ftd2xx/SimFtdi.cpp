@@ -46,7 +46,10 @@ struct TRegistry {
     std::map<uintptr_t, TOpenHandle> Handles;
     uintptr_t NextHandle = 1;
     std::map<std::string, TFailure> Failures;
-    std::vector<TSimCall> Calls;
+    // Off until a test asks (a reset, or SimFtdi_RecordCalls), and bounded, so that a process
+    // running on the stand-in for hours does not grow with every call.
+    bool Recording = false;
+    std::deque<TSimCall> Calls;
 };
 
 TRegistry& Registry() {
@@ -83,10 +86,14 @@ int IndexOf(TRegistry& R, void* AHandle) {
 // Records the call and tells whether an injected failure applies (AStatus then holds it).
 bool Enter(TRegistry& R, const char* AName, std::vector<int64_t> AArgs, TSimFtStatus& AStatus,
            const uint8_t* AData = nullptr, uint32_t ACount = 0) {
-    TSimCall call{AName, std::move(AArgs), {}};
-    if (AData)
-        call.Data.assign(AData, AData + ACount);
-    R.Calls.push_back(std::move(call));
+    if (R.Recording) {
+        TSimCall call{AName, std::move(AArgs), {}};
+        if (AData)
+            call.Data.assign(AData, AData + ACount);
+        if (R.Calls.size() >= SimFtdiCallRecordLimit)
+            R.Calls.pop_front();
+        R.Calls.push_back(std::move(call));
+    }
     auto it = R.Failures.find(AName);
     if (it == R.Failures.end() || it->second.Times == 0)
         return false;
@@ -159,6 +166,15 @@ void SimFtdi_Reset() {
     R.Handles.clear();
     R.Failures.clear();
     R.Calls.clear();
+    R.Recording = true;
+}
+
+void SimFtdi_RecordCalls(bool AOn) {
+    TRegistry& R = Registry();
+    std::lock_guard<std::mutex> lock(R.Lock);
+    R.Recording = AOn;
+    if (!AOn)
+        R.Calls.clear();
 }
 
 void SimFtdi_AddDevice(std::shared_ptr<TSimDevice> ADevice) {
@@ -202,7 +218,7 @@ void SimFtdi_FailCall(const std::string& AName, TSimFtStatus AStatus, int ATimes
 std::vector<TSimCall> SimFtdi_Calls() {
     TRegistry& R = Registry();
     std::lock_guard<std::mutex> lock(R.Lock);
-    return R.Calls;
+    return std::vector<TSimCall>(R.Calls.begin(), R.Calls.end());
 }
 
 void SimFtdi_ClearCalls() {

@@ -89,8 +89,13 @@ private:
 using TSimDeviceFactory = std::function<std::vector<std::shared_ptr<TSimDevice>>()>;
 
 // Forgets every device, failure, call record and handle (open handles become invalid); the
-// default devices are not supplied again unless a factory is set afterwards.
+// default devices are not supplied again unless a factory is set afterwards. A reset starts the
+// call record: a test that resets the stand-in sees the calls made after it.
 SIMFTDI_API void SimFtdi_Reset();
+// Switches the call record on or off (off also forgets it). It is off in a process that never
+// resets the stand-in (the program's --simulate), and keeps the latest calls only.
+SIMFTDI_API void SimFtdi_RecordCalls(bool AOn);
+constexpr size_t SimFtdiCallRecordLimit = 20000;
 // Appends a device to the list the host enumerates.
 SIMFTDI_API void SimFtdi_AddDevice(std::shared_ptr<TSimDevice> ADevice);
 SIMFTDI_API std::shared_ptr<TSimScriptedDevice> SimFtdi_AddScripted(const std::string& ADescription,
@@ -102,5 +107,6 @@ SIMFTDI_API void SimFtdi_RemoveDevice(int AIndex);
 SIMFTDI_API void SimFtdi_SetDefaultFactory(TSimDeviceFactory AFactory);
 // The next ATimes calls (-1 = all) of the entry point AName return AStatus without effect.
 SIMFTDI_API void SimFtdi_FailCall(const std::string& AName, TSimFtStatus AStatus, int ATimes = -1);
+// The recorded calls, oldest first (at most SimFtdiCallRecordLimit).
 SIMFTDI_API std::vector<TSimCall> SimFtdi_Calls();
 SIMFTDI_API void SimFtdi_ClearCalls();

@@ -4,8 +4,10 @@
 //   trellion-sim-pty [--echo] [--options "key=value,..."] [--link PATH]
 //
 // Options are those of TRELLION_SIM (read first, then --options on top). A pseudo-terminal has
-// no wire, so only the device's processing time delays the replies; the rate the client sets on
-// the terminal is still seen, and with `baud=` the device garbles a client at another rate.
+// no baud rate of its own: with timing on, each reply is held back for the wire time of its
+// request and of itself at the line settings the host gave the terminal, after the device's
+// processing time, so that the host sees the pace of a real line. With timing off only the
+// processing time (then 0) delays them. With `baud=` the device garbles a client at another rate.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -77,6 +80,19 @@ uint32_t ClientBaud(int ASlave)
         if (r.Code == code)
             return r.Rate;
     return 0;
+}
+
+// Milliseconds per character at the speed and framing the host set on the terminal; 0 when it
+// cannot be read.
+double LineCharMs(int AFd)
+{
+    termios t{};
+    const uint32_t rate = ClientBaud(AFd);
+    if (rate == 0 || ::tcgetattr(AFd, &t) != 0)
+        return 0;
+    const int data = (t.c_cflag & CSIZE) == CS7 ? 7 : 8;
+    const int bits = 1 + data + ((t.c_cflag & PARENB) ? 1 : 0) + ((t.c_cflag & CSTOPB) ? 2 : 1);
+    return bits * 1000.0 / rate;
 }
 
 // What a UART at AReceiverBaud takes from bytes sent at ASenderBaud (unchanged at equal rates).
@@ -168,6 +184,8 @@ int main(int argc, char** argv)
 
     std::deque<TPendingReply> replies;
     double goneUntil = -1;
+    size_t requestBytes = 0;  // received since the last reply
+    double lineBusyUntil = 0; // when the last reply has left the simulated line
     uint8_t buffer[4096];
     while (!GStop) {
         double now = clock.NowMs();
@@ -182,19 +200,28 @@ int main(int argc, char** argv)
             if (n > 0) {
                 if (options.Link.Echo)
                     WriteAll(master, buffer, size_t(n));
+                const double charMs = options.Link.Timing ? LineCharMs(keep) : 0;
                 const uint32_t client = ClientBaud(keep);
                 const uint32_t device = options.Link.DeviceBaud;
                 for (uint8_t byte : AcrossRates(buffer, size_t(n), client, device)) {
                     if (now < goneUntil)
                         continue; // the device is away: nobody listens
+                    ++requestBytes;
                     auto reply = server.Receive(byte, now);
                     if (!reply)
                         continue;
                     if (reply->Vanish) {
                         goneUntil = now + options.Link.VanishMs;
+                        requestBytes = 0;
                         continue;
                     }
-                    replies.push_back({reply->AtMs, AcrossRates(reply->Bytes.data(), reply->Bytes.size(), device, client)});
+                    // The request reached the device after its wire time, the reply the host
+                    // after its own.
+                    const double at = std::max(reply->AtMs + double(requestBytes) * charMs, lineBusyUntil) +
+                                      double(reply->Bytes.size()) * charMs;
+                    lineBusyUntil = at;
+                    requestBytes = 0;
+                    replies.push_back({at, AcrossRates(reply->Bytes.data(), reply->Bytes.size(), device, client)});
                 }
             }
         } else if (r > 0 && (p.revents & POLLHUP)) {

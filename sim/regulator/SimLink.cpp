@@ -23,6 +23,23 @@ void TSimLink::SetBaudRate(uint32_t ABaud)
 {
     Pump();
     FBaud = ABaud ? ABaud : 9600;
+    ReceiveRestAtNewRate();
+}
+
+void TSimLink::ReceiveRestAtNewRate()
+{
+    if (!FSettings.Timing || FSettings.DeviceBaud == 0 || FSending.empty())
+        return;
+    const double now = FClock.NowMs();
+    const double deviceCharMs = FBitsPerChar * 1000.0 / FSettings.DeviceBaud;
+    const auto first = size_t(std::max(0.0, std::ceil((now - FSendingStartMs) / deviceCharMs - 1e-9)));
+    if (first >= FSending.size())
+        return;
+    // Only the reply's characters are still on the wire: the earlier ones were received.
+    while (!FRx.empty() && FRx.back().AtMs > now)
+        FRx.pop_back();
+    const std::vector<uint8_t> rest(FSending.begin() + std::ptrdiff_t(first), FSending.end());
+    FRxBusyUntilMs = DeviceSends(rest, FSendingStartMs + double(first) * deviceCharMs);
 }
 
 void TSimLink::SetDataCharacteristics(uint8_t AWordLength, uint8_t AStopBits, uint8_t AParity)
@@ -61,24 +78,54 @@ bool TSimLink::Write(const uint8_t* AData, size_t ACount)
     if (!Present())
         return false;
     double now = FClock.NowMs();
-    double t = std::max(now, FTxBusyUntilMs);
+    // the bytes travel to the converter in the next USB frame at the earliest
+    double t = FSettings.Timing ? std::max(std::floor(now) + 1, FTxBusyUntilMs) : now;
     double ct = CharTimeMs();
     if (RatesDiffer()) {
         // The device's UART makes what it can of the host's characters, each when it has it.
         const double start = t;
         for (const TSimUartChar& c : SimUartReceive(AData, ACount, FBaud, FSettings.DeviceBaud, FBitsPerChar))
             FTx.push_back({c.Byte, start + (FSettings.Timing ? c.DoneMs : 0)});
-        FTxBusyUntilMs = start + ACount * ct;
-        Pump();
-        return true;
-    }
-    for (size_t i = 0; i < ACount; ++i) {
-        t += ct;
-        FTx.push_back({AData[i], t});
+        t = start + ACount * ct;
+    } else {
+        for (size_t i = 0; i < ACount; ++i) {
+            t += ct;
+            FTx.push_back({AData[i], t});
+        }
     }
     FTxBusyUntilMs = t;
+    ++FWire.Writes;
+    FWire.HostBytes += ACount;
+    // The device takes the request as written: its reply is timed by the bytes' arrival, and
+    // nobody needs to wake for each of them.
+    ServeWritten();
     Pump();
     return true;
+}
+
+void TSimLink::ServeWritten()
+{
+    double now = FClock.NowMs();
+    bool instant = !FSettings.Timing;
+    while (!FTx.empty() && now >= FGoneUntilMs) {
+        TTimedByte b = FTx.front();
+        FTx.pop_front();
+        double at = instant ? now : b.AtMs;
+        if (FSettings.Echo) {
+            ToRxWire(b.Byte, at);
+            ++FWire.DeviceBytes;
+        }
+        auto reply = FServer.Receive(b.Byte, at);
+        if (!reply)
+            continue;
+        if (reply->Vanish) {
+            Vanish(FSettings.VanishMs);
+            FGoneUntilMs = at + FSettings.VanishMs;
+            break;
+        }
+        FRxBusyUntilMs = DeviceSends(reply->Bytes, instant ? now : std::max(reply->AtMs, FRxBusyUntilMs));
+        FWire.DeviceBytes += reply->Bytes.size();
+    }
 }
 
 double TSimLink::WriteDoneMs() const
@@ -95,6 +142,8 @@ void TSimLink::ToRxWire(uint8_t AByte, double AAtMs)
 
 double TSimLink::DeviceSends(const std::vector<uint8_t>& ABytes, double AStartMs)
 {
+    FSending = ABytes;
+    FSendingStartMs = AStartMs;
     if (!RatesDiffer()) {
         double t = AStartMs;
         for (uint8_t r : ABytes) {
@@ -113,22 +162,7 @@ void TSimLink::Pump()
 {
     double now = FClock.NowMs();
     bool instant = !FSettings.Timing;
-    while (!FTx.empty() && (instant || FTx.front().AtMs <= now) && now >= FGoneUntilMs) {
-        TTimedByte b = FTx.front();
-        FTx.pop_front();
-        double at = instant ? now : b.AtMs;
-        if (FSettings.Echo)
-            ToRxWire(b.Byte, at);
-        auto reply = FServer.Receive(b.Byte, at);
-        if (!reply)
-            continue;
-        if (reply->Vanish) {
-            Vanish(FSettings.VanishMs);
-            FGoneUntilMs = at + FSettings.VanishMs;
-            break;
-        }
-        FRxBusyUntilMs = DeviceSends(reply->Bytes, instant ? now : std::max(reply->AtMs, FRxBusyUntilMs));
-    }
+    ServeWritten();
     FServer.AdvanceTo(now);
 
     if (instant) {
@@ -152,8 +186,11 @@ std::optional<double> TSimLink::NextPacketMs() const
 {
     if (FRx.empty())
         return std::nullopt;
-    // the latency timer restarts with every packet and counts from the first waiting byte
-    double timer = FrameBoundary(std::max(FRx.front().AtMs, FLastPacketMs) + FLatencyMs);
+    // The latency timer restarts with every packet sent; while idle the chip sends a status
+    // packet each time it runs out, so waiting bytes leave at the next expiry counted from the
+    // last packet: between 0 and one latency period after they arrived.
+    double periods = std::max(1.0, std::ceil((FRx.front().AtMs - FLastPacketMs) / FLatencyMs - 1e-9));
+    double timer = FrameBoundary(FLastPacketMs + periods * FLatencyMs);
     if (FRx.size() >= size_t(PacketData))
         timer = std::min(timer, FrameBoundary(std::max(FRx[PacketData - 1].AtMs, FLastPacketMs)));
     return timer;

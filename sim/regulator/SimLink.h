@@ -1,9 +1,11 @@
 #pragma once
 // The USB-serial link between the host and the simulated device, timed like the real one:
-// every character costs its bit times at the configured rate in each direction, the device
-// answers after its processing time, and the converter hands received bytes to the host in USB
-// packets of at most 62 data bytes, sent on 1 ms frame boundaries when a packet is full or when
-// the latency timer runs out. In instant mode bytes pass without any delay.
+// a write reaches the converter in the next 1 ms USB frame, every character costs its bit times
+// at the configured rate in each direction, the device answers after its processing time, and
+// the converter hands received bytes to the host in USB packets of at most 62 data bytes, sent
+// on 1 ms frame boundaries when a packet is full or when the latency timer (restarted by every
+// packet, status packets included) runs out. In instant mode bytes pass without any delay.
+// sim/README.md gives the sources of these assumptions.
 //
 // Not thread-safe: the owner (one device of the D2XX stand-in, or a runner) serialises calls.
 // Every call first brings the link up to the clock's present time.
@@ -15,6 +17,13 @@
 
 #include "SimClock.h"
 #include "SimProtocolServer.h"
+
+// What went over the wire so far, for figures that divide by the work actually done.
+struct TSimWireCount {
+    uint64_t Writes = 0;      // host writes (one per request without echo checking)
+    uint64_t HostBytes = 0;   // host to device
+    uint64_t DeviceBytes = 0; // device to host: replies and echoes
+};
 
 struct TSimLinkSettings {
     bool Timing = true;        // false: instant mode
@@ -41,6 +50,8 @@ public:
     void SetLatencyTimer(uint8_t AMs);
     uint8_t LatencyTimer() const { return FLatencyMs; }
     double CharTimeMs() const;
+    bool Timed() const { return FSettings.Timing; }
+    const TSimWireCount& WireCount() const { return FWire; }
     // The device's rate differs from the host's.
     bool RatesDiffer() const { return FSettings.DeviceBaud != 0 && FSettings.DeviceBaud != FBaud; }
 
@@ -69,8 +80,13 @@ private:
         double AtMs;
     };
     void ToRxWire(uint8_t AByte, double AAtMs);
+    // Hands every written byte to the device at its arrival time.
+    void ServeWritten();
     // The device sends ABytes from AStartMs at its own rate; returns when the last has left.
     double DeviceSends(const std::vector<uint8_t>& ABytes, double AStartMs);
+    // The host changed its rate while the device's reply is on the wire: the characters not yet
+    // received are taken at the new rate.
+    void ReceiveRestAtNewRate();
     // Time of the next USB packet for the bytes on the receive side, if any.
     std::optional<double> NextPacketMs() const;
 
@@ -85,6 +101,9 @@ private:
     std::vector<uint8_t> FHost;     // delivered to the host, not yet read
     double FTxBusyUntilMs = 0;
     double FRxBusyUntilMs = 0;
-    double FLastPacketMs = -1e18;
+    double FLastPacketMs = 0;  // the latency timer's last restart
     double FGoneUntilMs = -1;
+    TSimWireCount FWire;
+    std::vector<uint8_t> FSending; // the device's latest reply, as it sent it
+    double FSendingStartMs = 0;
 };

@@ -95,6 +95,8 @@ extern TMessageText MsgPreviewVerifyStored;
 extern TMessageText MsgBtnWrite;
 // The form's unsaved work: the question on connecting and on leaving.
 extern TMessageText MsgQstKeepForm;
+extern TMessageText MsgBtnKeepForm;
+extern TMessageText MsgBtnShowRegulator;
 extern TMessageText MsgQueryDiscardChanges;
 // The backups dialog.
 extern TMessageText MsgBackupsCaption;
@@ -108,3 +110,11 @@ extern TMessageText MsgBtnRestore;
 extern TMessageText MsgStatusExchange;
 extern TMessageText MsgStatusRefresh;
 extern TMessageText MsgStatusFailures;
+// The connection doctor's window ("%s" of MsgDoctorRunning: the doctor's step).
+extern TMessageText MsgDoctorHint;
+extern TMessageText MsgDoctorTitle;
+extern TMessageText MsgDoctorRunning;
+extern TMessageText MsgDoctorCopy;
+extern TMessageText MsgDoctorOk;
+extern TMessageText MsgDoctorWarnings;
+extern TMessageText MsgDoctorFailures;

@@ -74,29 +74,40 @@ public:
     }
 
     std::vector<TDoctorFinding> Run() {
-        Step("driver plug-ins");
+        if (!Step("driver plug-ins"))
+            return FFindings;
         CheckDrivers();
-        Step("devices");
+        if (!Step("devices"))
+            return FFindings;
         CheckDevices();
-        Step("permission");
+        if (!Step("permission"))
+            return FFindings;
         CheckPermission();
-        Step("conflicts");
+        if (!Step("conflicts"))
+            return FFindings;
         CheckConflicts();
         // The latency check reports the cost the connect check measures, so it is written after.
-        Step("latency");
+        if (!Step("latency"))
+            return FFindings;
         const size_t latency = Add("latency", "Latency");
-        Step("connect");
+        if (!Step("connect"))
+            return FFindings;
         CheckConnect();
         CheckLatency(FFindings[latency]);
-        Step("clock");
+        if (!Step("clock"))
+            return FFindings;
         CheckClock();
         return FFindings;
     }
 
 private:
-    void Step(const std::string& AText) {
+    // False once the caller gave up.
+    bool Step(const std::string& AText) {
+        if (FSetup.Stopped && FSetup.Stopped())
+            return false;
         if (FStep)
             FStep(AText);
+        return true;
     }
 
     size_t Add(const std::string& AKey, const std::string& ATitle) {
@@ -331,7 +342,7 @@ private:
             Set(f, dvFailure, "not tried: the driver did not load");
             return;
         }
-        FLink = ProbeLink(*FDriver, FSetup.DriverProps, FSetup.ProtocolProps, FSetup.Exchanges, FStep);
+        FLink = ProbeLink(*FDriver, FSetup.DriverProps, FSetup.ProtocolProps, FSetup.Exchanges, FStep, FSetup.Stopped);
         for (const TLinkSetting& s : FLink.Tried)
             f.Details.push_back("tried " + SettingText(s));
         if (!FLink.Opened) {

@@ -42,6 +42,9 @@ struct TDoctorSetup {
     int LatencyLimitMs = 2;
     // A regulator clock further off than this many seconds is worth setting.
     int ClockLimitS = 120;
+    // True once the caller gave up (any thread): the doctor ends at its next step and its
+    // findings are incomplete. Empty: it runs to the end.
+    std::function<bool()> Stopped;
 };
 
 TDoctorVerdict WorstVerdict(const std::vector<TDoctorFinding>& AFindings);

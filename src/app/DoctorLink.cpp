@@ -108,12 +108,13 @@ public:
         AResult.FirmwareVersion = identity.Text();
     }
 
-    void Measure(int ACount, TLinkProbeResult& AResult) {
+    void Measure(int ACount, TLinkProbeResult& AResult, const std::function<bool()>& AStopped) {
         FStatistics.Restart();
         TDynBytes block(static_cast<size_t>(MeasuredBlock));
-        for (int i = 0; i < ACount; ++i)
+        int done = 0;
+        for (; done < ACount && !AStopped(); ++done)
             FProtocol->Read(0, block);
-        AResult.Measured = ACount;
+        AResult.Measured = done;
         AResult.Exchanges = FStatistics.Snapshot(MonotonicMs());
         // Request and reply of one such read, ten bits a character.
         const int characters = (3 + FProtocol->AddressRange() + 2) + (1 + MeasuredBlock + 2);
@@ -213,7 +214,8 @@ std::string CheckName(TComProtoLumenCRCType ACheck) {
 }
 
 TLinkProbeResult ProbeLink(TComDriver& ADriver, const std::string& ADriverProps, const std::string& AProtocolProps,
-                           int AExchanges, const TDoctorStep& AStep) {
+                           int AExchanges, const TDoctorStep& AStep, const std::function<bool()>& AStopped) {
+    const auto stopped = [&] { return AStopped && AStopped(); };
     TLinkProbeResult result;
     TComProtoLumen settings(false);
     if (!AProtocolProps.empty())
@@ -222,6 +224,8 @@ TLinkProbeResult ProbeLink(TComDriver& ADriver, const std::string& ADriverProps,
 
     TProbe probe(ADriver, ADriverProps, AProtocolProps);
     for (const TLinkSetting& setting : ScanOrder(result.Configured)) {
+        if (stopped())
+            return result;
         if (AStep)
             AStep("trying " + (setting.Baud ? std::to_string(setting.Baud) + " Bd" : std::string("the driver's speed")) +
                   " with " + CheckName(setting.Check));
@@ -240,12 +244,12 @@ TLinkProbeResult ProbeLink(TComDriver& ADriver, const std::string& ADriverProps,
         }
         probe.Close();
     }
-    if (!result.Answered)
+    if (!result.Answered || stopped())
         return result;
     probe.ReadFirmware(result);
     if (AStep)
         AStep("measuring " + std::to_string(AExchanges) + " exchanges");
-    probe.Measure(AExchanges, result);
+    probe.Measure(AExchanges, result, stopped);
     probe.ReadClock(result);
     return result;
 }

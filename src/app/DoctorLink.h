@@ -53,6 +53,7 @@ std::string CheckName(TComProtoLumenCRCType ACheck);
 
 using TDoctorStep = std::function<void(const std::string& AText)>;
 
-// AProtocolProps: the protocol's settings document (empty: the program's defaults).
+// AProtocolProps: the protocol's settings document (empty: the program's defaults). AStopped
+// true: the caller gave up; the probe ends before its next setting or exchange, unfinished.
 TLinkProbeResult ProbeLink(TComDriver& ADriver, const std::string& ADriverProps, const std::string& AProtocolProps,
-                           int AExchanges, const TDoctorStep& AStep);
+                           int AExchanges, const TDoctorStep& AStep, const std::function<bool()>& AStopped = {});

@@ -51,6 +51,9 @@ TProgramSession::TProgramSession(ISessionView& AView, const std::string& ADriver
     FItems->SetReadCollectionID(FThread->ReadCollectionID(FRCIndex));
     FItems->SetWriteCollectionID(FThread->WriteCollectionID(FWCIndex));
     BuildVariableMap(*FItems);
+    // The items registered their blocks one by one; joined where they touch, the map is read in
+    // fewer exchanges.
+    FThread->ReadCollectionMerge(FRCIndex);
     for (int i = 0; i < FItems->Count(); ++i)
         FItems->Items(i)->SetForceUpdate(true);
     FItems->OnItemUpdate = [this](TDataItemList*, int AIndex, bool, bool, bool) { ItemUpdate(AIndex); };
@@ -161,6 +164,8 @@ void TProgramSession::Poll() {
     }
     FWasConnected = connected;
 }
+
+void TProgramSession::SetShown(bool AShown) { FThread->SetRefreshInterval(AShown ? 0 : HiddenRefreshMs); }
 
 bool TProgramSession::Connect(bool AKeepForm) {
     FKeepForm = AKeepForm;

@@ -128,6 +128,10 @@ public:
     // The polling step (every 50 ms): hands the newest reading of every block with new readings
     // to the items and every reading to the measurements; notes a lost connection as a gap.
     void Poll();
+    // Whether the user can see the values: hidden or minimised, the link refreshes them at most
+    // once a second; shown, as fast as it allows.
+    void SetShown(bool AShown);
+    static constexpr int HiddenRefreshMs = 1000;
     // AKeepForm: the parameters read on connecting go only to RegulatorConfig(), so the form keeps
     // a configuration the user opened or edited (to write it); otherwise they are shown too.
     bool Connect(bool AKeepForm = false);

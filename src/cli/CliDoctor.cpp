@@ -3,12 +3,11 @@
 #include <cstdio>
 
 #include "CliRunner.h"
-#include "ComDriver.h"
 #include "ComThreads.h"
 #include "Console.h"
 #include "Doctor.h"
+#include "DoctorRun.h"
 #include "Folders.h"
-#include "ProtoLumen.h"
 #include "Terminal.h"
 
 namespace {
@@ -37,15 +36,10 @@ int RunDoctorCommand(TCliRunner& ARunner, const TCliOptions& AOptions) {
     if (!opened && drivers.Count() != 0)
         return code;
 
-    TDoctorSetup setup;
+    // The protocol's settings are what --protocol-settings loaded, or the defaults.
+    TDoctorSetup setup = ProgramDoctorSetup(drivers, 0);
     if (drivers.Count() == 0)
         setup.Drivers.push_back({DriverLibraryPath(AOptions.DriverPath, ProgramFolder()), nullptr});
-    for (int i = 0; i < drivers.Count(); ++i)
-        setup.Drivers.push_back({drivers.Item(i)->Path(), dynamic_cast<TComDriver*>(drivers.Item(i))});
-    if (drivers.Count() > 0)
-        drivers.Item(0)->PropSave(0, setup.DriverProps);
-    // What --protocol-settings loaded, or the defaults.
-    DefaultProtoLumen().PropSave(setup.ProtocolProps);
 
     const bool steps = !AOptions.Quiet && StderrIsTerminal();
     const std::vector<TDoctorFinding> findings = RunDoctor(setup, [&](const std::string& AText) {

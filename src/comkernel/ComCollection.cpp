@@ -117,6 +117,42 @@ void TComCollection::DataAdd(const TAddress& AAddress, int32_t ADataSize, const 
     DataSet(Count() - 1, AAddress, AData);
 }
 
+void TComCollection::MergeAdjacent() {
+    const int64_t maxSize = MaxSize();
+    TComCollectionItems blocks;
+    for (TComCollectionItem& item : FItems)
+        if (item.DataSize > 0)
+            blocks.push_back(std::move(item));
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const TComCollectionItem& A, const TComCollectionItem& B) { return A.Address < B.Address; });
+    FItems.clear();
+    for (TComCollectionItem& block : blocks) {
+        if (!FItems.empty()) {
+            const int last = Count() - 1;
+            const TComCollectionItem& prev = FItems.back();
+            const int64_t start = prev.Address;
+            const int64_t end = std::max<int64_t>(start + prev.DataSize, int64_t(block.Address) + block.DataSize);
+            if (int64_t(block.Address) <= start + prev.DataSize && end - start < maxSize) {
+                ItemSet(last, static_cast<uint32_t>(start), static_cast<int32_t>(end - start));
+                TComCollectionItem& target = FItems.back();
+                if (block.DataCount > 0 && static_cast<int64_t>(block.Data.size()) >= block.DataSize) {
+                    if (target.Data.empty()) {
+                        target.DataCount = 1;
+                        target.TimeStamps.assign(1, 0.0);
+                    }
+                    if (static_cast<int64_t>(target.Data.size()) < target.DataSize)
+                        target.Data.resize(static_cast<size_t>(target.DataSize), 0);
+                    std::memcpy(target.Data.data() + (int64_t(block.Address) - start), block.Data.data(),
+                                static_cast<size_t>(block.DataSize));
+                }
+                continue;
+            }
+        }
+        FItems.push_back(std::move(block));
+    }
+    FReadIndex = 0;
+}
+
 void TComCollection::DataFinalize() {
     const int64_t fillIn = FillIn();
     const int64_t maxSize = MaxSize();

@@ -35,6 +35,10 @@ public:
     void DataAdd(const TAddress& AAddress, int32_t ADataSize, const TDynBytes& AData);
     // Merges the blocks among themselves; merged-away blocks stay as empty blocks at 0.
     void DataFinalize();
+    // Joins blocks that touch or overlap (never across a gap) while the joined block stays
+    // shorter than the merge bound, so that a read collection built block by block is read in
+    // fewer exchanges; blocks end up in address order, empty ones dropped, the read index at 0.
+    void MergeAdjacent();
 
     bool Closed() const { return FClosed; }
     void SetClosed(bool AValue) { FClosed = AValue; }
@@ -45,6 +49,9 @@ public:
     int Count() const { return static_cast<int>(FItems.size()); }
     int ReadIndex() const { return FReadIndex; }
     void SetReadIndex(int AValue) { FReadIndex = AValue; }
+    // When the worker last started a pass over the blocks (monotonic ms).
+    double PassStartMs() const { return FPassStartMs; }
+    void SetPassStartMs(double AValue) { FPassStartMs = AValue; }
 
 private:
     bool ValidIndex(int AIndex) const { return AIndex >= 0 && AIndex < Count(); }
@@ -57,5 +64,6 @@ private:
     TComCollectionItems FItems;
     TComCollectionMode FMode;
     int FReadIndex = 0;
+    double FPassStartMs = -1e12;
     const TComThread* FThread;
 };

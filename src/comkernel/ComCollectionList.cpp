@@ -48,6 +48,12 @@ void TComCollectionList::DataFinalize(int ACIndex) {
         collection->DataFinalize();
 }
 
+void TComCollectionList::MergeAdjacent(int ACIndex) {
+    std::lock_guard<std::mutex> lock(FLock);
+    if (TComCollection* collection = At(ACIndex))
+        collection->MergeAdjacent();
+}
+
 void TComCollectionList::Close(int ACIndex) {
     std::lock_guard<std::mutex> lock(FLock);
     if (TComCollection* collection = At(ACIndex))

@@ -22,6 +22,7 @@ public:
     std::string ID(int ACIndex) const;
     void DataAdd(int ACIndex, const TAddress& AAddress, int32_t ADataSize, const TDynBytes& AData);
     void DataFinalize(int ACIndex);
+    void MergeAdjacent(int ACIndex);
     void Close(int ACIndex);
     int Count() const;
     int ItemCount(int ACIndex) const;

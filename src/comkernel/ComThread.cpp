@@ -194,6 +194,15 @@ void TComThread::RefuseDisconnected(const TComCommand& ACommand) {
     }
 }
 
+void TComThread::WaitForPass(int AMilliseconds) {
+    if (AMilliseconds <= 0)
+        return;
+    std::unique_lock<std::mutex> lock(FWakeLock);
+    const uint64_t requests = FWakeRequests;
+    FWake.wait_for(lock, std::chrono::milliseconds(AMilliseconds),
+                   [&] { return FTerminated.load() || FWakeRequests != requests; });
+}
+
 void TComThread::Pause(int AMilliseconds) {
     if (AMilliseconds <= 0)
         return;
@@ -209,12 +218,22 @@ bool TComThread::SetCommand(TComCommandCode ACommand, const TComVarData& AVarDat
 }
 
 bool TComThread::SetCommand(const TComCommand& ACommand) {
+    bool queued = false;
     {
         std::lock_guard<std::mutex> lock(FCmdSync);
         if (static_cast<int>(FCommandQueue.size()) < MaxQueuedCommands) {
             FCommandQueue.push_back(ACommand);
-            return true;
+            queued = true;
         }
+    }
+    if (queued) {
+        // A worker waiting for its next pass takes the command at once.
+        {
+            std::lock_guard<std::mutex> lock(FWakeLock);
+            ++FWakeRequests;
+        }
+        FWake.notify_all();
+        return true;
     }
     TLogEvent handler;
     {
@@ -301,6 +320,15 @@ void TComThread::SetExpectedFirmwareCode(const std::string& AValue) {
 void TComThread::SetDataFillIn(int32_t AValue) { FDataFillIn = AValue; }
 void TComThread::SetMaxCollectionSize(int32_t AValue) { FMaxCollectionSize = AValue; }
 void TComThread::SetThreadSlowDown(int32_t AValue) { FThreadSlowDown = AValue; }
+
+void TComThread::SetRefreshInterval(int32_t AValue) {
+    FRefreshInterval = std::max<int32_t>(AValue, 0);
+    {
+        std::lock_guard<std::mutex> lock(FWakeLock);
+        ++FWakeRequests;
+    }
+    FWake.notify_all();
+}
 
 TLinkSnapshot TComThread::LinkStatistics() const { return FLinkStatistics.Snapshot(MonotonicMs()); }
 

@@ -88,6 +88,10 @@ public:
     void SetMaxCollectionSize(int32_t AValue);
     int32_t ThreadSlowDown() const { return FThreadSlowDown.load(); }
     void SetThreadSlowDown(int32_t AValue);
+    // Shortest time between the starts of two full passes over a read collection; 0 (the
+    // default): as fast as the link allows. A front end that is not seen sets a second or so.
+    int32_t RefreshInterval() const { return FRefreshInterval.load(); }
+    void SetRefreshInterval(int32_t AValue);
     TComOptions Options() const { return FOptions.load(); }
     void SetOptions(TComOptions AValue) { FOptions.store(AValue); }
     int32_t ReconnectCount() const { return FReconnectCount.load(); }
@@ -103,6 +107,8 @@ public:
     const std::string& ID() const { return FID; }
     // How the link has done since the last ccConnect (any thread; a copy taken under a short lock).
     TLinkSnapshot LinkStatistics() const;
+    // Changes whenever the link statistics do (any thread, no lock).
+    uint64_t LinkGeneration() const { return FLinkStatistics.Generation(); }
 
     // ---- events (user-interface thread) ----
     void SetOnCommand(TComCommandEvent AValue);
@@ -123,6 +129,8 @@ public:
     std::string ReadCollectionID(int ACIndex) const;
     // Registers a block to be polled (merged with its neighbours), with optional initial data.
     void ReadCollectionDataAdd(int ACIndex, const TAddress& AAddress, int32_t ADataSize, const TDynBytes& AData);
+    // Joins touching blocks of the collection (no gaps bridged); see TComCollection::MergeAdjacent.
+    void ReadCollectionMerge(int ACIndex);
     int ReadCollectionItemCount(int ACIndex) const;
     // Moves the readings of block AIndex into AItem: Data is empty and DataCount 0 when nothing
     // new arrived since the last call, so every reading is delivered once.
@@ -155,6 +163,9 @@ private:
     void RefuseDisconnected(const TComCommand& ACommand);
     // Sleeps, returning early when the loop is told to end.
     void Pause(int AMilliseconds);
+    // Waits up to AMilliseconds for the next pass to be due; a queued command, a new refresh
+    // interval or the end of the thread cut it short.
+    void WaitForPass(int AMilliseconds);
 
     // Live state of the protocol handle (worker only); refreshes the published state.
     bool IsConnected();
@@ -228,6 +239,7 @@ private:
     std::atomic<int32_t> FDataFillIn;
     std::atomic<int32_t> FMaxCollectionSize;
     std::atomic<int32_t> FThreadSlowDown;
+    std::atomic<int32_t> FRefreshInterval{0};
     std::atomic<TComOptions> FOptions{TComOptions{coAutoReconnect}};
 
     TLinkStatistics FLinkStatistics; // carries its own lock
@@ -252,7 +264,8 @@ private:
     TLogEvent FOnError;
     TProgressEvent FOnProgress;
 
-    std::mutex FWakeLock; // guards nothing but the wake-up wait of Pause
+    std::mutex FWakeLock; // guards FWakeRequests and the wake-up waits of Pause and WaitForPass
+    uint64_t FWakeRequests = 0;
     std::condition_variable FWake;
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FFinished{false};

@@ -1,6 +1,7 @@
 // The collection side of TComThread: the operations the user interface calls, and the worker's
 // polling of read collections and writing of write collections.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Clock.h"
@@ -26,6 +27,8 @@ void TComThread::ReadCollectionDataAdd(int ACIndex, const TAddress& AAddress, in
                                        const TDynBytes& AData) {
     FReadCollections.DataAdd(ACIndex, AAddress, ADataSize, AData);
 }
+
+void TComThread::ReadCollectionMerge(int ACIndex) { FReadCollections.MergeAdjacent(ACIndex); }
 
 int TComThread::ReadCollectionItemCount(int ACIndex) const { return FReadCollections.ItemCount(ACIndex); }
 int TComThread::ReadCollectionCount() const { return FReadCollections.Count(); }
@@ -80,6 +83,7 @@ void TComThread::PollReadBlock() {
     int blockIndex = -1;
     uint32_t address = 0;
     int32_t size = 0;
+    double passDueMs = 0;
     {
         std::lock_guard<std::mutex> lock(FReadCollections.Lock());
         const auto& collections = FReadCollections.Collections();
@@ -94,12 +98,26 @@ void TComThread::PollReadBlock() {
             if (collection.ReadIndex() < 0 || collection.ReadIndex() >= collection.Count())
                 collection.SetReadIndex(0);
             blockIndex = collection.ReadIndex();
+            if (blockIndex == 0) {
+                const double now = MonotonicMs();
+                const int32_t interval = FRefreshInterval.load();
+                if (interval > 0 && now - collection.PassStartMs() < interval) {
+                    passDueMs = collection.PassStartMs() + interval;
+                    break;
+                }
+                collection.SetPassStartMs(now);
+            }
             const TComCollectionItem& block = collection.Items()[static_cast<size_t>(blockIndex)];
             collectionID = collection.ID();
             address = block.Address;
             size = std::max(block.DataSize, 0);
             break;
         }
+    }
+    if (passDueMs > 0) {
+        // The collection's pass is not due yet: the link stays quiet until then.
+        WaitForPass(static_cast<int>(std::ceil(passDueMs - MonotonicMs())));
+        return;
     }
     if (blockIndex < 0) {
         // Nothing to watch: one byte at address 0 keeps the connection state current.

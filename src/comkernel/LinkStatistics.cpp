@@ -14,6 +14,7 @@ double Quantile(std::vector<double>& ASamples, double AFraction) {
 
 void TLinkStatistics::Restart() {
     std::lock_guard<std::mutex> lock(FLock);
+    FGeneration.fetch_add(1, std::memory_order_release);
     FTotals = TLinkSnapshot{};
     FRoundTrips.clear();
     FNextRoundTrip = 0;
@@ -22,6 +23,7 @@ void TLinkStatistics::Restart() {
 
 void TLinkStatistics::AddExchange(const TLumenExchange& AExchange, double ANowMs) {
     std::lock_guard<std::mutex> lock(FLock);
+    FGeneration.fetch_add(1, std::memory_order_release);
     ++FTotals.Exchanges;
     FTotals.BytesSent += uint64_t(std::max(AExchange.BytesSent, 0));
     FTotals.BytesReceived += uint64_t(std::max(AExchange.BytesReceived, 0));
@@ -41,16 +43,19 @@ void TLinkStatistics::AddExchange(const TLumenExchange& AExchange, double ANowMs
 
 void TLinkStatistics::AddRetry() {
     std::lock_guard<std::mutex> lock(FLock);
+    FGeneration.fetch_add(1, std::memory_order_release);
     ++FTotals.Retries;
 }
 
 void TLinkStatistics::AddReconnect() {
     std::lock_guard<std::mutex> lock(FLock);
+    FGeneration.fetch_add(1, std::memory_order_release);
     ++FTotals.Reconnects;
 }
 
 void TLinkStatistics::AddRefreshPass(double AMs) {
     std::lock_guard<std::mutex> lock(FLock);
+    FGeneration.fetch_add(1, std::memory_order_release);
     FTotals.RefreshMs = AMs;
 }
 

@@ -8,6 +8,7 @@
 // percentiles are computed afterwards, outside the lock.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -50,6 +51,9 @@ public:
     void AddReconnect();
     void AddRefreshPass(double AMs);
     TLinkSnapshot Snapshot(double ANowMs) const;
+    // Grows with every change of the figures (lock-free), so a reader can skip a snapshot when
+    // nothing was recorded since its last one.
+    uint64_t Generation() const { return FGeneration.load(std::memory_order_acquire); }
 
 private:
     mutable std::mutex FLock; // guards everything below
@@ -57,4 +61,5 @@ private:
     std::vector<double> FRoundTrips; // ring of the last RoundTripWindow times
     size_t FNextRoundTrip = 0;
     std::deque<double> FFailureTimes; // failures of the last FailureWindowMs
+    std::atomic<uint64_t> FGeneration{0};
 };

@@ -6,7 +6,7 @@
 #include "FileRead.h"
 #include "FirmwareArchive.h"
 #include "FirmwareContainer.h"
-#include "FirmwareRecords.h"
+#include "FirmwareText.h"
 #include "FirmwareTexts.h"
 
 namespace {
@@ -24,29 +24,6 @@ std::string LowerExtension(const std::string& AFileName) {
     for (char& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext;
-}
-
-TFirmwareReadResult DecodeImageText(TFirmwareImageKind AKind, std::string_view AText, bool AInContainer,
-                                    const std::string& AExpectedCode, TSegments& ASegments) {
-    std::vector<std::string_view> lines = SplitImageLines(AText);
-    size_t first = AInContainer ? 1 : 0;
-    if (AKind == fkHex) {
-        std::vector<TDynBytes> records(lines.size());
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (!HexLineToBytes(lines[i], records[i]))
-                return frIntegrity;
-        if (AInContainer && (records.empty() || !CheckFirmwareHeader(DecodeHeaderBytes(records[0]), AExpectedCode)))
-            return frIntegrity;
-        return DecodeHexRecords(records, first, ASegments);
-    }
-    if (AInContainer) {
-        if (lines.empty())
-            return frIntegrity;
-        TDynBytes headerLine(lines[0].begin(), lines[0].end());
-        if (!CheckFirmwareHeader(DecodeHeaderBytes(headerLine), AExpectedCode))
-            return frIntegrity;
-    }
-    return DecodeSRecordLines(lines, first, ASegments);
 }
 
 TFirmwareReadResult ReadContainer(const uint8_t* AData, size_t ASize, const std::string& AExpectedCode,

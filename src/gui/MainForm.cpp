@@ -27,6 +27,8 @@
 #include "DataItem.h"
 #include "DataItemList.h"
 #include "DlgProtoLumen.h"
+#include "DoctorForm.h"
+#include "DoctorRun.h"
 #include "DynLib.h"
 #include "ExpertForm.h"
 #include "Folders.h"
@@ -34,6 +36,7 @@
 #include "FormatSettings.h"
 #include "GuiText.h"
 #include "LanguageTarget.h"
+#include "LinkStatusBar.h"
 #include "LogForm.h"
 #include "MessageBox.h"
 #include "ProgramSettings.h"
@@ -77,11 +80,14 @@ TMainForm::TMainForm(TMainFormSetup ASetup)
         FExpertForm->show();
         FExpertForm->raise();
     });
+    connect(Ctl<QPushButton>("BUDiagnose"), &QPushButton::clicked, this, [this] { BUDiagnoseClick(); });
     UpdateActions();
 }
 
 TMainForm::~TMainForm() {
     FTIMain->stop();
+    // Waits for a running doctor while the drivers it uses are still there.
+    FDoctorForm.reset();
     // Stops and frees the thread.
     FSession.reset();
     SetProtoLumenEditor(nullptr);
@@ -142,6 +148,9 @@ void TMainForm::StartUp() {
     FillDriverSelector();
     ShowAllItems();
     FSession->SettleForm(foDefaults, FormFields());
+    // The language and the driver settings are loaded now.
+    FStatusBar->Invalidate();
+    Ctl<QPushButton>("BUDiagnose")->setToolTip(QStr(MsgDoctorHint.Get()));
     if (state.DriverMissing) {
         for (const std::string& error : state.Errors)
             FLogForm->AddMessage(lgError, error);
@@ -173,10 +182,13 @@ void TMainForm::Idle() {
 // ---- Actions and their enable rules ----
 
 void TMainForm::UpdateActions() {
-    FACConnect->setEnabled(FSession->CanConnect());
+    // The doctor holds the port and uses the chosen driver's settings until it is done.
+    const bool diagnosing = FDoctorForm && FDoctorForm->Busy();
+    FACConnect->setEnabled(FSession->CanConnect() && !diagnosing);
     FACDisconnect->setEnabled(FSession->CanDisconnect());
-    FACConfig->setEnabled(FSession->CanConnect());
-    FCoBDriver->setEnabled(FSession->CanConnect());
+    FACConfig->setEnabled(FSession->CanConnect() && !diagnosing);
+    FCoBDriver->setEnabled(FSession->CanConnect() && !diagnosing);
+    Ctl<QPushButton>("BUDiagnose")->setEnabled(diagnosing || CanDiagnose(FSession->ConnectionStatus()));
     FACRead->setEnabled(FSession->CanRead());
     FACWrite->setEnabled(FSession->CanWrite());
     FACRestore->setEnabled(!FSession->Writing());
@@ -192,7 +204,8 @@ void TMainForm::ACConnectExecute() {
     bool keepForm = false;
     FSession->UpdateForm(FormFields());
     if (FSession->Form().AskOnConnect()) {
-        switch (MessageDlg(this, MsgQstKeepForm.Get(), miQuestion, mbYes | mbNo | mbCancel, mbYes)) {
+        switch (MessageDlg(this, MsgQstKeepForm.Get(), miQuestion, mbYes | mbNo | mbCancel, mbYes,
+                           {{mbYes, MsgBtnKeepForm.Get()}, {mbNo, MsgBtnShowRegulator.Get()}})) {
         case mbYes: keepForm = true; break;
         case mbNo: break;
         default: return;
@@ -210,8 +223,25 @@ void TMainForm::ACConfigExecute() {
     if (drivers.Count() == 0)
         return;
     const int current = drivers.ItemIndex() >= 0 ? drivers.ItemIndex() : 0;
-    if (drivers.Item(current)->PropConfig(0, static_cast<uint32_t>(winId())))
+    if (drivers.Item(current)->PropConfig(0, static_cast<uint32_t>(winId()))) {
         FSession->Reopen();
+        FStatusBar->Invalidate();
+    }
+}
+
+void TMainForm::BUDiagnoseClick() {
+    if (!FDoctorForm)
+        FDoctorForm = std::make_unique<TDoctorForm>(
+            [this] { return FSession->CanConnect(); },
+            [] { return ProgramDoctorSetup(ComThreads().Drivers(), ComThreads().Drivers().ItemIndex()); }, this);
+    const bool busy = FDoctorForm->Busy();
+    if (!busy && !CanDiagnose(FSession->ConnectionStatus()))
+        return;
+    // The doctor opens the port itself; a connection that gets no answer lets go of it first.
+    if (!busy && !FSession->CanConnect())
+        FSession->Disconnect();
+    FDoctorForm->Begin();
+    UpdateActions();
 }
 
 void TMainForm::FillDriverSelector() {
@@ -249,6 +279,7 @@ void TMainForm::BuildTrend() {
 void TMainForm::TIMainTimer() {
     FSession->Poll();
     FTrend->Tick();
+    FStatusBar->Tick(FSession->Thread());
     ShowConnectionState();
     ShowLiveState();
     ShowWriteState();
@@ -428,7 +459,9 @@ void TMainForm::FitToContent(bool ACentre) {
     if (!scroll || !scroll->widget() || !screen)
         return;
     const int frame = 2 * scroll->frameWidth();
-    const QSize form = scroll->widget()->minimumSizeHint().expandedTo(scroll->widget()->sizeHint()) + QSize(frame, frame);
+    QSize form = scroll->widget()->minimumSizeHint().expandedTo(scroll->widget()->sizeHint()) + QSize(frame, frame);
+    // The status bar below the form.
+    form.rheight() += FStatusBar->sizeHint().height();
     setMaximumSize(form);
     const QRect available = screen->availableGeometry();
     resize(form.boundedTo(available.size()));
@@ -437,6 +470,30 @@ void TMainForm::FitToContent(bool ACentre) {
     QRect outer = frameGeometry();
     outer.moveCenter(available.center());
     move(std::max(outer.left(), available.left()), std::max(outer.top(), available.top()));
+}
+
+void TMainForm::changeEvent(QEvent* AEvent) {
+    QMainWindow::changeEvent(AEvent);
+    if (AEvent->type() == QEvent::WindowStateChange)
+        FollowShown(isVisible() && !isMinimized());
+}
+
+void TMainForm::showEvent(QShowEvent* AEvent) {
+    QMainWindow::showEvent(AEvent);
+    FollowShown(!isMinimized());
+}
+
+void TMainForm::hideEvent(QHideEvent* AEvent) {
+    QMainWindow::hideEvent(AEvent);
+    FollowShown(false);
+}
+
+void TMainForm::FollowShown(bool AShown) {
+    if (FSession)
+        FSession->SetShown(AShown);
+    // Unseen, the values come once a second; the tick need not look more often.
+    if (FTIMain)
+        FTIMain->setInterval(AShown ? TProgramSession::PollIntervalMs : TProgramSession::HiddenRefreshMs);
 }
 
 void TMainForm::closeEvent(QCloseEvent* AEvent) {
@@ -454,4 +511,6 @@ void TMainForm::closeEvent(QCloseEvent* AEvent) {
     FLogForm->hide();
     FExpertForm->hide();
     FProgressForm->hide();
+    if (FDoctorForm)
+        FDoctorForm->hide();
 }

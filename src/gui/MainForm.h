@@ -29,6 +29,8 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class TTrendView;
+class TDoctorForm;
+class TLinkStatusBar;
 class TComThread;
 class TDataItem;
 class TDataItemList;
@@ -90,6 +92,8 @@ public:
     void BUSetDefaultsClick();
     void BUTestClick(int AOutput);
     void BUCloseClick();
+    // The connection doctor: lets go of the port (disconnects) and runs it, showing its findings.
+    void BUDiagnoseClick();
     void UpdateFirmware();
 
     // What the session reports (ISessionView).
@@ -136,6 +140,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
+    // Minimised, hidden or shown again: the session's refresh follows what the user can see.
+    void changeEvent(QEvent* AEvent) override;
+    void showEvent(QShowEvent* AEvent) override;
+    void hideEvent(QHideEvent* AEvent) override;
+    // The session's refresh and the tick follow whether the user can see the window.
+    void FollowShown(bool AShown);
 
 private:
     void FormCreate();
@@ -206,6 +216,8 @@ private:
     std::unique_ptr<TProgressForm> FProgressForm;
     QTimer* FTIMain = nullptr;
     TTrendView* FTrend = nullptr; // in its dock, owned by the window
+    TLinkStatusBar* FStatusBar = nullptr; // owned by the window
+    std::unique_ptr<TDoctorForm> FDoctorForm; // made when first asked for
 
     std::unordered_map<std::string, QWidget*> FControls; // by objectName, filled once built
     std::vector<TItemBinding> FBindings; // by map index

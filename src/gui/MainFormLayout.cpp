@@ -13,6 +13,7 @@
 #include "BuiltInTexts.h"
 #include "DisplayRules.h"
 #include "LedPictures.h"
+#include "LinkStatusBar.h"
 #include "MainForm.h"
 #include "VariableMap.h"
 
@@ -187,8 +188,11 @@ QWidget* TMainForm::BuildConnection() {
     grid->addWidget(text, 1, 1, 1, 2);
     grid->addWidget(FCoBDriver, 2, 0, 1, 3);
     grid->addWidget(config, 3, 0, 1, 3);
+    auto* diagnose = Named<QPushButton>(this, "BUDiagnose");
+    diagnose->setText(Caption("BUDiagnose"));
     grid->addWidget(log, 4, 0, 1, 2);
     grid->addWidget(expert, 4, 2);
+    grid->addWidget(diagnose, 5, 0, 1, 3);
     return Group(this, "PNConnection", "", grid);
 }
 
@@ -344,6 +348,8 @@ void TMainForm::BuildControls() {
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     setCentralWidget(scroll);
+    FStatusBar = new TLinkStatusBar(this);
+    setStatusBar(FStatusBar);
 
     for (QWidget* w : findChildren<QWidget*>())
         if (!w->objectName().isEmpty())

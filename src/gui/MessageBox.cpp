@@ -76,8 +76,9 @@ std::string MessageButtonText(TMsgButton AButton) {
 }
 
 TMsgButton MessageDlg(QWidget* AParent, const std::string& AText, TMsgIcon AIcon, TMsgButtons AButtons,
-                      TMsgButton ADefault) {
-    TMessageRequest request{MessageCaption(), AText, AIcon, AButtons ? AButtons : unsigned(mbOK), ADefault};
+                      TMsgButton ADefault, std::vector<std::pair<TMsgButton, std::string>> ACaptions) {
+    TMessageRequest request{MessageCaption(), AText, AIcon, AButtons ? AButtons : unsigned(mbOK), ADefault,
+                            std::move(ACaptions)};
     if (Hook())
         return Hook()(request);
 
@@ -88,7 +89,11 @@ TMsgButton MessageDlg(QWidget* AParent, const std::string& AText, TMsgIcon AIcon
     for (const TButtonText& b : ButtonTexts) {
         if (!(request.Buttons & b.Button))
             continue;
-        QPushButton* button = box.addButton(QString::fromStdString(b.Text->Get()), Role(b.Button));
+        std::string text = b.Text->Get();
+        for (const auto& [which, caption] : request.Captions)
+            if (which == b.Button)
+                text = caption;
+        QPushButton* button = box.addButton(QString::fromStdString(text), Role(b.Button));
         const TMsgButton value = b.Button;
         QObject::connect(button, &QPushButton::clicked, &box, [&chosen, value] { chosen = value; });
         if (!first)

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -34,6 +36,8 @@ struct TMessageRequest {
     TMsgIcon Icon = miInformation;
     TMsgButtons Buttons = mbOK;
     TMsgButton Default = mbNone; // none: the first button offered
+    // Buttons that say what they do in place of their usual text ("Keep the form" for Yes).
+    std::vector<std::pair<TMsgButton, std::string>> Captions;
 };
 
 // Answers a box instead of showing it; an empty hook shows real boxes again.
@@ -46,6 +50,6 @@ std::string MessageButtonText(TMsgButton AButton);
 // Shows a modal box with the message caption and returns the button chosen (mbNone when the box
 // was closed without one).
 TMsgButton MessageDlg(QWidget* AParent, const std::string& AText, TMsgIcon AIcon, TMsgButtons AButtons,
-                      TMsgButton ADefault = mbNone);
+                      TMsgButton ADefault = mbNone, std::vector<std::pair<TMsgButton, std::string>> ACaptions = {});
 // The common case: an error with one OK button.
 void ErrorDlg(QWidget* AParent, const std::string& AText);

@@ -20,6 +20,7 @@
 #include "Project.h"
 #include "SimulatorLoader.h"
 #include "Synchronize.h"
+#include "WheelGuard.h"
 
 namespace {
 // Regional formats of the user's locale for the items' text forms.
@@ -123,6 +124,7 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
+    InstallWheelGuard(app);
 #ifdef TRELLION_APP_ID
     // The installed desktop entry and icon: the desktop shows the window under its menu entry.
     QGuiApplication::setDesktopFileName(TRELLION_APP_ID);
@@ -157,6 +159,9 @@ int main(int argc, char* argv[]) {
                 if (form.Loaded())
                     form.ACConnectExecute();
             });
+        // ... and to measure it minimised.
+        if (qEnvironmentVariableIsSet("TRELLION_START_MINIMIZED"))
+            QTimer::singleShot(0, &form, [&form] { form.showMinimized(); });
         const int code = app.exec();
         if (result == 0)
             result = code;

@@ -14,11 +14,14 @@
 
 #include <ctime>
 #include <filesystem>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "ComDriver.h"
 #include "Doctor.h"
+#include "DoctorRun.h"
 #include "ProtoLumen.h"
 #include "SimFtdiControl.h"
 #include "SimOptions.h"
@@ -291,6 +294,44 @@ TEST_F(Doctor, FtdiDriverMeetsTheKernelsDriverAndAFasterRegulatorWithoutWriting)
         EXPECT_EQ(call.Data[0], 0xF1);
     }
     EXPECT_GT(writes, setup.Exchanges);
+}
+
+// What a window uses: the doctor on its own thread, its steps and findings polled, one run at a time.
+TEST_F(Doctor, RunsOnItsOwnThreadForAWindow) {
+    TPtyRegulator regulator("baud=19200," + StartOption(0), false);
+    TDoctorRun run;
+    EXPECT_TRUE(run.Findings().empty());
+    const uint64_t before = run.Revision();
+    ASSERT_TRUE(run.Start(SerialSetup(regulator.Path())));
+    EXPECT_FALSE(run.Start(SerialSetup(regulator.Path()))) << "one run at a time";
+    while (run.Running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(run.Revision(), before + 7) << "a step for every check, and the end";
+    const auto findings = run.Findings();
+    ASSERT_EQ(findings.size(), 7u);
+    EXPECT_EQ(Find(findings, "connect").Verdict, dvOk) << Find(findings, "connect").Text;
+    EXPECT_TRUE(run.Step().empty());
+    // Another run starts after the first, from nothing.
+    ASSERT_TRUE(run.Start(SerialSetup("/nowhere/tty")));
+    EXPECT_TRUE(run.Findings().empty());
+    while (run.Running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(Find(run.Findings(), "connect").Verdict, dvFailure);
+
+    // Given up on a port where nothing answers (every speed and check would be tried), it ends
+    // early with what it found so far.
+    TSilentPort silent;
+    ASSERT_TRUE(run.Start(SerialSetup(silent.Path)));
+    while (run.Step().rfind("trying", 0) != 0 && run.Running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    run.Stop();
+    while (run.Running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(run.Stopped());
+    const auto partial = run.Findings();
+    EXPECT_LT(partial.size(), 7u) << "the clock check never ran";
+    const size_t tried = Find(partial, "connect").Details.size();
+    EXPECT_TRUE(tried >= 1 && tried < 8) << tried << " settings tried";
 }
 
 TEST_F(Doctor, ADriverThatDoesNotLoadIsTheFirstFinding) {

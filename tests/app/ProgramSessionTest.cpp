@@ -109,7 +109,9 @@ TEST_F(ProgramSession, ConnectReadAndWriteTheConfiguration) {
     ASSERT_TRUE(FSession->Connect());
     ASSERT_TRUE(PumpUntil([&] { return FSession->CanWrite(); })) << "the firmware type confirms writing";
     EXPECT_TRUE(FView.Messages.empty());
-    ASSERT_TRUE(PumpUntil([&] { return FView.Updates[FIndPowerL1] > 0 && FView.Updates[FIndPower1] > 0; }))
+    // The whole configuration, not only its first block: a block read after the fields went into
+    // the items would put the regulator's old value back before it is written.
+    ASSERT_TRUE(PumpUntil([&] { return FView.Updates[FIndPowerL1] > 0 && FSession->RegulatorConfig(); }))
         << "live values and the configuration read after connecting arrive";
 
     TConfigFields fields = ItemsToFields(FSession->Items());

@@ -120,3 +120,29 @@ TEST(ComCollection, ItemSetKeepsBytesAtTheirAddresses) {
     collection.ItemSet(3, 0, 4); // invalid index: ignored
     EXPECT_EQ(collection.Count(), 1);
 }
+
+TEST(ComCollection, MergeAdjacentJoinsTouchingBlocksOnly) {
+    TComThread thread("merge adjacent");
+    thread.SetDataFillIn(0);
+    thread.SetMaxCollectionSize(64);
+    const struct {
+        const char* Name;
+        std::vector<TRange> Adds;
+        std::vector<TRange> Expected;
+    } cases[] = {
+        {"a block between two joins all three, in address order", {{20, 4}, {0, 10}, {10, 10}}, {{0, 24}}},
+        {"a gap is never read", {{0, 4}, {5, 4}}, {{0, 4}, {5, 4}}},
+        {"overlapping blocks join", {{0, 6}, {4, 6}}, {{0, 10}}},
+        {"the joined block stays below the maximum", {{0, 40}, {40, 20}, {60, 10}}, {{0, 60}, {60, 10}}},
+    };
+    for (const auto& c : cases) {
+        TComCollection collection(cmRead, &thread);
+        // Blocks carrying readings, as after a poll, so that the join must keep their bytes.
+        for (const TRange& add : c.Adds)
+            collection.DataAdd(MakeAddress(add.first, AddressWholeBytes), add.second, AddressBytes(add.first, add.second));
+        collection.MergeAdjacent();
+        EXPECT_EQ(Ranges(collection.Items()), c.Expected) << c.Name;
+        for (const TComCollectionItem& item : collection.Items())
+            EXPECT_EQ(item.Data, AddressBytes(item.Address, item.DataSize)) << c.Name;
+    }
+}

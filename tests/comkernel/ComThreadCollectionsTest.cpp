@@ -133,3 +133,23 @@ TEST_F(TKernelTest, ClosedWriteCollectionIsServedWithoutHoldingTheUserInterface)
     EXPECT_EQ(FDevice.Byte(0x44), 0x66);
     EXPECT_EQ(FErrors.back().Code, lgInfo);
 }
+
+TEST_F(TKernelTest, RefreshIntervalHoldsTheNextPassUntilItIsDueOrLifted) {
+    TComThread& thread = MakeThread();
+    const int c = thread.ReadCollectionAdd(cmRead);
+    thread.ReadCollectionDataAdd(c, MakeAddress(0x20, AddressWholeBytes), 2, TDynBytes());
+    thread.ReadCollectionDataAdd(c, MakeAddress(0x40, AddressWholeBytes), 2, TDynBytes());
+    ASSERT_EQ(thread.ReadCollectionItemCount(c), 2);
+    thread.SetRefreshInterval(60000);
+
+    RunCommand(ccConnect);
+    ASSERT_TRUE(PumpUntil([&] { return thread.ReadCollectionItems(c)[1].DataCount == 1; }));
+    // One pass, then the link stays quiet for the rest of the minute.
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(FramesWithCode(0xF1).size(), 2u);
+
+    // Shown again: the waiting worker goes on at once.
+    thread.SetRefreshInterval(0);
+    EXPECT_TRUE(PumpUntil([&] { return FramesWithCode(0xF1).size() >= 6; }));
+    RunCommand(ccDisconnect);
+}

@@ -9,6 +9,7 @@
 
 #include "FirmwareContainer.h"
 #include "FirmwareFixtures.h"
+#include "FirmwareTexts.h"
 #include "FirmwareWriter.h"
 #include "Guid.h"
 
@@ -132,6 +133,20 @@ TEST(FirmwareContainer, EntryBeyondTheSizeBoundIsNotOpened) {
     text.resize(MaxFirmwareImageSize + 1, '\n');
     TSegments segments;
     EXPECT_EQ(ReadBytes(fkContainer, RawContainer("FWKV:GVNORM:.HEX", text), segments), frOpening);
+}
+
+// A build without 7z support (Windows) still reads the header, then says why the payload did
+// not open; the note belongs to that error only.
+TEST(FirmwareContainer, OpeningErrorSaysWhether7zIsBuiltIn) {
+    const TDynBytes notAnArchive{'n', 'o', ' ', '7', 'z'};
+    TSegments segments;
+    EXPECT_EQ(ReadBytes(fkContainer, BuildFirmwareContainer("FWKV:GVNORM:.HEX", notAnArchive), segments), frOpening);
+    const std::string note = MsgFirmwareNoSevenZip.Get();
+    const std::string opening = FirmwareReadMessage(frOpening, "a.kvz");
+    EXPECT_EQ(opening.rfind(FormatMsg(MsgFirmwareOpening.Get(), "a.kvz"), 0), 0u) << opening;
+    EXPECT_EQ(opening.find(note) != std::string::npos, !SevenZipBuiltIn()) << opening;
+    EXPECT_EQ(FirmwareReadMessage(frNotFound, "a.kvz").find(note), std::string::npos);
+    EXPECT_EQ(FirmwareReadMessage(frOk, "a.kvz"), "");
 }
 
 TEST(FirmwareContainer, ArchiveMadeBy7zzOpens) {

@@ -19,6 +19,7 @@
 #include "SimRegulatorDevice.h"
 #include "SimUnit.h"
 #include "Synchronize.h"
+#include "WheelGuard.h"
 
 namespace {
 class TGuiEnvironment : public ::testing::Environment {
@@ -29,6 +30,7 @@ public:
         static char* argv[] = {name, nullptr};
         qputenv("QT_QPA_PLATFORM", "offscreen");
         FApp = std::make_unique<QApplication>(argc, argv);
+        InstallWheelGuard(*FApp); // as the program does
         SetMainThread();
         SetWakeMainThread([] {
             QMetaObject::invokeMethod(qApp, [] { CheckSynchronize(); }, Qt::QueuedConnection);

@@ -124,6 +124,9 @@ TEST_F(TGuiTest, ConnectAsksBeforeReplacingAnOpenedFile) {
         Click("BUConnect");
         ASSERT_EQ(Messages(), std::vector<std::string>{MsgQstKeepForm.Get()});
         EXPECT_EQ(FRequests[0].Buttons, unsigned(mbYes | mbNo | mbCancel));
+        // The buttons say what they do.
+        EXPECT_EQ(FRequests[0].Captions, (std::vector<std::pair<TMsgButton, std::string>>{
+                                             {mbYes, MsgBtnKeepForm.Get()}, {mbNo, MsgBtnShowRegulator.Get()}}));
         if (!c.Connects) {
             EXPECT_FALSE(WaitFor([&] { return FForm->Thread()->ConnectionStatus() != csDisconnected; }, 300));
             EXPECT_EQ(Text("EDPower1"), "1500 W");

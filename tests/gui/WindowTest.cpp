@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -345,6 +346,28 @@ TEST_F(TGuiTest, ExpertDialogStaysOnASmallScreenWithItsOkButtonInView) {
     EXPECT_TRUE(expert.BUOk->isVisible());
     EXPECT_TRUE(expert.rect().contains(ok));
     expert.hide();
+}
+
+TEST_F(TGuiTest, TheWheelChangesAComboOnlyOnceItHasTheFocus) {
+    Start();
+    FForm->show();
+    FForm->activateWindow();
+    QApplication::setActiveWindow(FForm.get());
+    auto* combo = W<QComboBox>("CoBPrio1");
+    combo->setCurrentIndex(1);
+    auto turn = [combo] {
+        const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
+        QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &wheel);
+    };
+    EXPECT_EQ(combo->focusPolicy(), Qt::StrongFocus);
+    turn();
+    EXPECT_EQ(combo->currentIndex(), 1) << "a passing wheel changed the priority";
+    combo->setFocus();
+    ASSERT_TRUE(combo->hasFocus());
+    turn();
+    EXPECT_EQ(combo->currentIndex(), 2);
 }
 
 TEST_F(TGuiTest, CancelledDriverConfigurationQueuesNothing) {

@@ -1,5 +1,7 @@
 // The link's timing on a manual clock: wire time per character, the device's processing time,
 // USB packets of 62 bytes and the latency timer; instant mode, echo, purge and vanishing.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "SimLink.h"
@@ -96,31 +98,51 @@ TEST(SimLink, LongWriteReturnsWhenTheRestFitsTheConverterBuffer)
     TBytes big = Request(0xF2, 1000, 300, 3, Crc, TBytes(1000, 0x20));
     f.Link.Write(big.data(), big.size());
     double ct = 10 * 1000.0 / 19200;
-    EXPECT_NEAR(f.Link.WriteDoneMs() - f.Clock.NowMs(), (big.size() - TSimLink::TxBuffer) * ct, 1e-6);
+    // the bytes start in the next USB frame, 1 ms on
+    EXPECT_NEAR(f.Link.WriteDoneMs() - f.Clock.NowMs(), 1 + (big.size() - TSimLink::TxBuffer) * ct, 1e-6);
 }
 
-TEST(SimLink, LatencyTimerDelaysShortRepliesUntilChanged)
+TEST(SimLink, ShortRepliesLeaveWhenTheLatencyTimerCountedFromTheLastPacketRunsOut)
 {
+    // The timer restarts with every packet (status packets while idle included), so its expiries
+    // fall every latency period from the last packet, here from time 0.
     struct TCase {
         int Latency; // 0 = converter default
+        double WriteAt;
         double Expected;
-    } cases[] = {{0, 16}, {2, 2}, {40, 40}};
+    } cases[] = {{0, 0, 16}, {0, 10, 32}, {16, 3, 16}, {2, 0, 8}, {40, 0, 40}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Latency);
+        SCOPED_TRACE(testing::Message() << c.Latency << " ms, written at " << c.WriteAt);
         TLinkFixture f;
         if (c.Latency)
             f.Link.SetLatencyTimer(uint8_t(c.Latency));
+        f.Clock.Set(c.WriteAt);
         TBytes req = Request(0xF2, 1, 300, 3, Crc, {0x20});
         f.Link.Write(req.data(), req.size());
         TBytes got;
         double at = f.ReadAll(1, got);
         ASSERT_EQ(got, TBytes{0xB2});
-        // request on the wire, 1 ms processing, one reply character, then the timer and the
-        // next 1 ms frame
-        double arrived = (req.size() + 1) * 10 * 1000.0 / 19200 + 1;
-        EXPECT_GE(at, arrived + c.Expected - 1e-6);
-        EXPECT_LE(at, arrived + c.Expected + 1.2);
+        // the next USB frame, the request on the wire, 1 ms processing, one reply character
+        double arrived = c.WriteAt + 1 + (req.size() + 1) * 10 * 1000.0 / 19200 + 1;
+        ASSERT_LT(arrived, c.Expected);
+        EXPECT_GE(at, c.Expected - 1e-6);
+        EXPECT_LE(at, c.Expected + 0.15);
     }
+}
+
+TEST(SimLink, WritesStartOnTheNextUsbFrame)
+{
+    TLinkFixture f;
+    f.Link.SetLatencyTimer(1);
+    f.Clock.Set(5.3);
+    TBytes req = Request(0xF2, 1, 300, 3, Crc, {0x20});
+    f.Link.Write(req.data(), req.size());
+    TBytes got;
+    double at = f.ReadAll(1, got);
+    // frame at 6, then request, processing and reply as above, then the next frame boundary
+    double arrived = 6 + (req.size() + 1) * 10 * 1000.0 / 19200 + 1;
+    EXPECT_GE(at, arrived);
+    EXPECT_LE(at, std::ceil(arrived) + 0.15);
 }
 
 TEST(SimLink, BaudRateAndFramingSetTheCharacterTime)

@@ -1,5 +1,7 @@
 #include "LineSettings.h"
 
+#include <algorithm>
+
 namespace {
 constexpr uint32_t BaudRates[BaudRateCount] = {300,   600,   1200,   2400,   4800,   9600,   14400,
                                                19200, 38400, 57600, 115200, 230400, 460800, 921600};
@@ -42,4 +44,16 @@ TLineSettings DefaultLineSettings() {
     settings.ReadTimeout = 500;
     settings.CheckEcho = false;
     return settings;
+}
+
+double CharTimeMs(const TLineSettings& ASettings) {
+    const int bits = 1 + IndexToDataBits(ASettings.DeviceDataBits) + (IndexToParity(ASettings.DeviceParity) ? 1 : 0) +
+                     IndexToStopBitCount(ASettings.DeviceStopBits);
+    return bits * 1000.0 / IndexToBaudRate(ASettings.DeviceSpeed);
+}
+
+int ReplyWaitMs(size_t AReplyBytes, double ARequestLeftMs, const TLineSettings& ASettings, int ALatencyMs) {
+    const double wait = ARequestLeftMs + double(AReplyBytes) * CharTimeMs(ASettings) - ALatencyMs;
+    // Whole milliseconds, rounded down: sleeping past the reply would cost more than one more wake-up.
+    return wait >= 1 ? static_cast<int>(std::min(wait, 1e9)) : 0;
 }

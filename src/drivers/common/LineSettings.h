@@ -3,6 +3,7 @@
 // the indices its settings document and dialog use, and their conversions to line values. Each
 // conversion is total: values outside the encodings fall back to a fixed choice.
 
+#include <cstddef>
 #include <cstdint>
 
 struct TLineSettings {
@@ -34,3 +35,12 @@ int32_t ParityToIndex(uint8_t AParity);
 
 // 19200 baud, 8 data bits, one stop bit, no parity, 500 ms + 10 ms per byte, no echo checking.
 TLineSettings DefaultLineSettings();
+
+// Milliseconds one character takes on the line: start bit, data bits, parity bit, stop bits.
+double CharTimeMs(const TLineSettings& ASettings);
+// How long a receive may sleep before its first read when it waits for the reply's first
+// AReplyBytes bytes and the request's last byte leaves the host ARequestLeftMs from now
+// (negative: that long ago): those bytes cannot be complete before their own wire time after
+// the request, and a converter with a latency timer of ALatencyMs may hand the last of them
+// over that much later, so an earlier look would only find part of them. Never negative.
+int ReplyWaitMs(size_t AReplyBytes, double ARequestLeftMs, const TLineSettings& ASettings, int ALatencyMs);

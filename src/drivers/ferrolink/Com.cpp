@@ -91,10 +91,14 @@ bool TCom::Connect() {
         result = result && FApi.SetFlowControl && FApi.SetFlowControl(FHandle, 0, 0, 0) == FT_OK;
         result = result && FApi.SetTimeouts && FApi.SetTimeouts(FHandle, 1, 0) == FT_OK;
         if (result) {
+            FReadTimeoutSet = 1;
+            FExchangeClean = false;
             // The chip's default 16 ms latency timer would delay every reply; 1 ms, or 2 ms on
             // chips that refuse 1. Not essential.
+            FCurrLatencyMs = 1;
             if (FApi.SetLatencyTimer && FApi.SetLatencyTimer(FHandle, 1) != FT_OK)
-                FApi.SetLatencyTimer(FHandle, 2);
+                FCurrLatencyMs = FApi.SetLatencyTimer(FHandle, 2) == FT_OK ? 2 : 16;
+            FCurrLine = FSettings;
             FCurrCheckEcho = FSettings.CheckEcho;
             FCurrReadTimeout = FSettings.ReadTimeout;
             FCurrInterbyteTimeout = FSettings.InterbyteTimeout;
@@ -120,8 +124,13 @@ bool TCom::Disconnect() {
 bool TCom::DataSend(const uint8_t* AData, int32_t ACount) {
     if (!ConnectionStatus() || !FApi.Write || ACount < 0 || (ACount > 0 && !AData))
         return false;
-    if (FApi.Purge)
+    // A purge costs a USB control transfer for each buffer. After an exchange that took its
+    // whole reply, with nothing come since, there is nothing to drop. (After a failed exchange
+    // the protocol pauses before the next request, so late bytes are in by then and purged.)
+    if (FApi.Purge && !NothingLeftOver())
         FApi.Purge(FHandle, FT_PURGE_RX | FT_PURGE_TX);
+    FExchangeClean = false;
+    FReplyBytes = 0;
     FRecvBuf.clear();
     if (FCurrCheckEcho) {
         for (int32_t i = 0; i < ACount; ++i) {
@@ -135,8 +144,17 @@ bool TCom::DataSend(const uint8_t* AData, int32_t ACount) {
         return true;
     }
     uint32_t written = 0;
-    return FApi.Write(FHandle, AData, static_cast<uint32_t>(ACount), &written) == FT_OK &&
-           written == static_cast<uint32_t>(ACount);
+    const bool sent = FApi.Write(FHandle, AData, static_cast<uint32_t>(ACount), &written) == FT_OK &&
+                      written == static_cast<uint32_t>(ACount);
+    // The write returns once the bytes are in the converter; they still take their wire time.
+    FSendDoneMs = MonotonicMs() + ACount * CharTimeMs(FCurrLine);
+    return sent;
+}
+
+bool TCom::NothingLeftOver() {
+    uint32_t waiting = 0;
+    return FExchangeClean && FRecvBuf.empty() && FApi.GetQueueStatus &&
+           FApi.GetQueueStatus(FHandle, &waiting) == FT_OK && waiting == 0;
 }
 
 bool TCom::DataReceive(const uint8_t*& AData, int32_t ACount) {
@@ -144,26 +162,46 @@ bool TCom::DataReceive(const uint8_t*& AData, int32_t ACount) {
     if (!ConnectionStatus() || !FApi.Read || ACount < 0 || ACount > MaxReceive || FReadBuffer.empty())
         return false;
     const size_t count = static_cast<size_t>(ACount);
+    if (FRecvBuf.size() >= count)
+        return Delivered(count, AData);
     const uint32_t start = TickCount();
-    uint32_t last = start;
     // Timeouts are not range-checked; a negative budget would otherwise wrap to weeks.
     const int64_t wanted = static_cast<int64_t>(ACount) * FCurrInterbyteTimeout + FCurrReadTimeout;
     const uint32_t budget = static_cast<uint32_t>(std::clamp<int64_t>(wanted, 0, INT32_MAX));
-    // The test uses the tick of the previous pass, so a pass that starts after the budget ran out
-    // still reads once more.
-    // The rest of a reply often came with the packet of its first bytes: read at once, and
-    // sleep only after a pass that found nothing.
-    bool idle = false;
-    while (FRecvBuf.size() < count && last - start <= budget) {
-        last = TickCount();
-        if (idle)
-            SleepMs(1);
-        if (FApi.SetTimeouts)
-            FApi.SetTimeouts(FHandle, 1, 0);
+    // Sleep through the reply's wire time once, then block in one read for the rest: the thread
+    // wakes a few times per reply instead of every millisecond. The reply, counted from its
+    // first byte, cannot be complete before the request has left and it has followed.
+    const int wait = ReplyWaitMs(FReplyBytes + count, FSendDoneMs - MonotonicMs(), FCurrLine, FCurrLatencyMs);
+    if (wait > 0)
+        SleepMs(static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(wait), budget)));
+    // A read that starts after the budget ran out still happens once, as the pass after the
+    // last tick did before.
+    for (bool last = false; FRecvBuf.size() < count && !last;) {
+        const uint32_t elapsed = TickCount() - start;
+        last = elapsed >= budget;
+        // Never 0: to the vendor library that means waiting without limit.
+        const uint32_t timeout = last ? 1 : budget - elapsed;
+        if (FApi.SetTimeouts && timeout != FReadTimeoutSet && FApi.SetTimeouts(FHandle, timeout, 0) == FT_OK)
+            FReadTimeoutSet = timeout;
+        const size_t missing = count - FRecvBuf.size();
         uint32_t read = 0;
-        idle = !(FApi.Read(FHandle, FReadBuffer.data(), static_cast<uint32_t>(ACount), &read) == FT_OK && read > 0);
-        if (!idle)
-            FRecvBuf.insert(FRecvBuf.end(), FReadBuffer.begin(), FReadBuffer.begin() + std::min<size_t>(read, count));
+        const bool ok = FApi.Read(FHandle, FReadBuffer.data(), static_cast<uint32_t>(missing), &read) == FT_OK;
+        if (ok && read > 0)
+            FRecvBuf.insert(FRecvBuf.end(), FReadBuffer.begin(), FReadBuffer.begin() + std::min<size_t>(read, missing));
+        else if (!last && TickCount() - start < budget)
+            SleepMs(1); // a read that failed at once must not spin
     }
-    return DeliverReceived(FRecvBuf, FRecvData, count, AData);
+    if (!Delivered(count, AData)) {
+        FExchangeClean = false;
+        return false;
+    }
+    return true;
+}
+
+bool TCom::Delivered(size_t ACount, const uint8_t*& AData) {
+    if (!DeliverReceived(FRecvBuf, FRecvData, ACount, AData))
+        return false;
+    FReplyBytes += ACount;
+    FExchangeClean = FRecvBuf.empty();
+    return true;
 }

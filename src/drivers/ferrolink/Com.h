@@ -55,6 +55,18 @@ private:
     int32_t FCurrDeviceIndex = -1;
     int32_t FCurrReadTimeout = 0;
     int32_t FCurrInterbyteTimeout = 0;
+    TLineSettings FCurrLine{};         // line settings of this connection, for the reply's wire time
+    int FCurrLatencyMs = 16;           // the converter's latency timer as set at connect
+    uint32_t FReadTimeoutSet = 0;      // the read timeout last given to the device
+    double FSendDoneMs = 0;            // when the last request's final byte leaves the converter
+    size_t FReplyBytes = 0;            // handed out since the last send
+    bool FExchangeClean = false;       // the last receive took its whole reply and left nothing
+
+    // True when nothing of an earlier exchange can be waiting: its reply was taken whole and
+    // the converter holds no further byte.
+    bool NothingLeftOver();
+    // Hands out the first ACount received bytes and notes what is left; false while fewer came.
+    bool Delivered(size_t ACount, const uint8_t*& AData);
     bool FDefault;
     const TCom* FDefaultInstance;
     std::vector<std::string> FDevices; // UTF-8 lines, one per device found at the last enumeration

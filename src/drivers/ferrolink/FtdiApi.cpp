@@ -23,6 +23,7 @@ bool TFtdiApi::Load() {
     Resolve(FModule, SetFlowControl, "FT_SetFlowControl");
     Resolve(FModule, SetTimeouts, "FT_SetTimeouts");
     Resolve(FModule, Purge, "FT_Purge");
+    Resolve(FModule, GetQueueStatus, "FT_GetQueueStatus");
     Resolve(FModule, SetLatencyTimer, "FT_SetLatencyTimer");
     return true;
 }

@@ -41,6 +41,7 @@ struct TFtdiApi {
     FT_STATUS(FTDI_CALL* SetFlowControl)(FT_HANDLE AHandle, uint16_t AFlowControl, uint8_t AXon, uint8_t AXoff) = nullptr;
     FT_STATUS(FTDI_CALL* SetTimeouts)(FT_HANDLE AHandle, uint32_t AReadTimeout, uint32_t AWriteTimeout) = nullptr;
     FT_STATUS(FTDI_CALL* Purge)(FT_HANDLE AHandle, uint32_t AMask) = nullptr;
+    FT_STATUS(FTDI_CALL* GetQueueStatus)(FT_HANDLE AHandle, uint32_t* ARxBytes) = nullptr;
     FT_STATUS(FTDI_CALL* SetLatencyTimer)(FT_HANDLE AHandle, uint8_t ALatency) = nullptr;
 
     // Loads the vendor library by its platform name and resolves what it exports; entry points

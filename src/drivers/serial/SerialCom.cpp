@@ -16,6 +16,10 @@ int64_t WireTimeMs(size_t ACount, uint32_t ABaudRate) {
 
 // A write that has not left within its wire time and this much more has failed.
 constexpr int WriteSlackMs = 1000;
+
+// The latency timer the driver asks USB converters for; ports without one deliver sooner, and a
+// refused request only means the reply's last read waits a little longer.
+constexpr int ConverterLatencyMs = 1;
 } // namespace
 
 TSerialSettings DefaultSerialSettings() { return TSerialSettings{DefaultLineSettings(), std::string()}; }
@@ -50,6 +54,7 @@ bool TSerialCom::Connect() {
         FCurrReadTimeout = FSettings.ReadTimeout;
         FCurrInterbyteTimeout = FSettings.InterbyteTimeout;
         FCurrBaudRate = IndexToBaudRate(FSettings.DeviceSpeed);
+        FCurrLine = FSettings;
         FRecvBuf.clear();
     }
     UpdateConnectionID();
@@ -79,8 +84,12 @@ bool TSerialCom::DataSend(const uint8_t* AData, int32_t ACount) {
         return true;
     }
     const size_t count = static_cast<size_t>(ACount);
-    return FLine->Write(AData, count, static_cast<int>(std::min<int64_t>(WireTimeMs(count, FCurrBaudRate), INT32_MAX / 2)) +
-                                          WriteSlackMs);
+    const bool sent = FLine->Write(
+        AData, count, static_cast<int>(std::min<int64_t>(WireTimeMs(count, FCurrBaudRate), INT32_MAX / 2)) + WriteSlackMs);
+    // The write returns once the bytes are with the operating system; they still take their wire time.
+    FSendDoneMs = MonotonicMs() + double(count) * CharTimeMs(FCurrLine);
+    FReplyBytes = 0;
+    return sent;
 }
 
 bool TSerialCom::DataReceive(const uint8_t*& AData, int32_t ACount) {
@@ -92,6 +101,13 @@ bool TSerialCom::DataReceive(const uint8_t*& AData, int32_t ACount) {
     const int64_t wanted = static_cast<int64_t>(ACount) * FCurrInterbyteTimeout + FCurrReadTimeout;
     const uint32_t budget = static_cast<uint32_t>(std::clamp<int64_t>(wanted, 0, INT32_MAX));
     const uint32_t start = TickCount();
+    // Sleep through the reply's wire time once, so that the reads below find most of it at once
+    // instead of waking for every few bytes that arrive.
+    if (FRecvBuf.size() < count) {
+        const int wait = ReplyWaitMs(FReplyBytes + count, FSendDoneMs - MonotonicMs(), FCurrLine, ConverterLatencyMs);
+        if (wait > 0)
+            SleepMs(static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(wait), budget)));
+    }
     // Only the missing bytes are read: anything beyond them stays in the port for the next
     // receive, and the next send purges it there.
     while (FRecvBuf.size() < count) {
@@ -104,5 +120,8 @@ bool TSerialCom::DataReceive(const uint8_t*& AData, int32_t ACount) {
         if (read == 0 && wait == 0)
             break;
     }
-    return DeliverReceived(FRecvBuf, FRecvData, count, AData);
+    if (!DeliverReceived(FRecvBuf, FRecvData, count, AData))
+        return false;
+    FReplyBytes += count;
+    return true;
 }

@@ -59,6 +59,9 @@ private:
     int32_t FCurrReadTimeout = 0;
     int32_t FCurrInterbyteTimeout = 0;
     uint32_t FCurrBaudRate = 9600;
+    TLineSettings FCurrLine{};        // line settings of this connection, for the reply's wire time
+    double FSendDoneMs = 0;           // when the last request's final byte leaves the port
+    size_t FReplyBytes = 0;           // handed out since the last send
     std::string FCurrPort;            // the port of the current or last attempted connection
     bool FSearched = false;           // the last attempt looked for the first USB-serial port
     std::vector<TSerialPortInfo> FPorts; // as listed at the last enumeration
