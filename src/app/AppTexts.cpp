@@ -115,6 +115,11 @@ TMessageText MsgBtnRestore("&Obnovit");
 TMessageText MsgStatusExchange("Odezva: %s ms");
 TMessageText MsgStatusRefresh("Obnovení mapy: %s ms");
 TMessageText MsgStatusFailures("Chyby za minutu: %s");
+TMessageText MsgStatusSpeedHint("Rychlost linky podle nastavení připojení");
+TMessageText MsgStatusExchangeHint("Medián doby jedné výměny (dotaz a odpověď) za posledních 300 výměn");
+TMessageText MsgStatusRefreshHint("Doba jednoho průchodu všemi čtenými bloky: tak stará může být zobrazená hodnota");
+TMessageText MsgStatusFailuresHint(
+    "Neúspěšné výměny za poslední minutu (bez odpovědi, chybná kontrola, chybný kód odpovědi, krátká odpověď)");
 TMessageText MsgDoctorHint("Zjistí, proč se nedaří připojit, a změří spojení. Dostupné, dokud regulátor neodpovídá; jinak nejprve odpojte.");
 TMessageText MsgDoctorTitle("Diagnostika připojení");
 TMessageText MsgDoctorRunning("Probíhá kontrola: %s...");

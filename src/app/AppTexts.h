@@ -110,6 +110,11 @@ extern TMessageText MsgBtnRestore;
 extern TMessageText MsgStatusExchange;
 extern TMessageText MsgStatusRefresh;
 extern TMessageText MsgStatusFailures;
+// What each figure of the status bar means (its tooltip).
+extern TMessageText MsgStatusSpeedHint;
+extern TMessageText MsgStatusExchangeHint;
+extern TMessageText MsgStatusRefreshHint;
+extern TMessageText MsgStatusFailuresHint;
 // The connection doctor's window ("%s" of MsgDoctorRunning: the doctor's step).
 extern TMessageText MsgDoctorHint;
 extern TMessageText MsgDoctorTitle;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <algorithm>
 
+#include "AppTexts.h"
 #include "BuiltInTexts.h"
 #include "Clock.h"
 #include "FormatSettings.h"
@@ -34,6 +35,15 @@ TLinkStatusBar::TLinkStatusBar(QWidget* AParent) : QStatusBar(AParent) {
         figure->setContentsMargins(4, 0, 4, 0);
         addPermanentWidget(figure);
     }
+    Invalidate();
+}
+
+void TLinkStatusBar::Invalidate() {
+    FFeed.Invalidate();
+    FSpeed->setToolTip(QStr(MsgStatusSpeedHint.Get()));
+    FExchange->setToolTip(QStr(MsgStatusExchangeHint.Get()));
+    FRefresh->setToolTip(QStr(MsgStatusRefreshHint.Get()));
+    FFailures->setToolTip(QStr(MsgStatusFailuresHint.Get()));
 }
 
 void TLinkStatusBar::Tick(const TComThread& AThread) {

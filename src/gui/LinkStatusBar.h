@@ -19,7 +19,7 @@ public:
     // The polling tick: cheap while nothing changed.
     void Tick(const TComThread& AThread);
     // The driver, its settings or the texts changed: everything is read again at the next tick.
-    void Invalidate() { FFeed.Invalidate(); }
+    void Invalidate();
 
 private:
     void Show(const TLinkStatusLine& ALine);

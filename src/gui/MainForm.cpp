@@ -56,6 +56,8 @@ constexpr const char* MakerNotice = "Kestrova regulation tools";
 
 void SetBackground(QWidget* AWidget, const QColor& AColour) {
     QPalette palette = AWidget->palette();
+    if (palette.color(QPalette::Window) == AColour)
+        return; // the tick asks every time; a new palette repaints
     palette.setColor(QPalette::Window, AColour);
     AWidget->setPalette(palette);
 }
@@ -322,7 +324,8 @@ void TMainForm::ShowConnectionState() {
     SetBackground(run, colour);
     if (!look.Spinning) {
         FConnRun = 0;
-        run->clear();
+        if (!run->text().isEmpty())
+            run->clear();
         return;
     }
     const uint32_t turns = FSession->Thread().ConnRun();

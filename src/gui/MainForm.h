@@ -29,6 +29,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class TTrendView;
+class TValueView;
 class TDoctorForm;
 class TLinkStatusBar;
 class TComThread;
@@ -135,8 +136,11 @@ public:
     TLogForm& LogForm() const { return *FLogForm; }
     TExpertForm& ExpertForm() const { return *FExpertForm; }
     TProgressForm& ProgressForm() const { return *FProgressForm; }
-    // The control bound to map item AIndex; nullptr for none.
+    // The control bound to map item AIndex (the value view for a value shown in a cell of it);
+    // nullptr for none.
     QWidget* BoundControl(int AIndex) const;
+    // The measured and other read-only live values, painted in one view.
+    TValueView& Values() const { return *FValues; }
 
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
@@ -183,6 +187,8 @@ private:
     // Greys the measured values while they are not current.
     void ShowLiveState();
     QWidget* Control(TLangForm AForm, const std::string& AName) const;
+    // The value view's cell named AName; -1 for none.
+    int ValueCell(TLangForm AForm, const std::string& AName) const;
 
     // A control of this window by name; none when it has no such control of that kind.
     template <typename T> T* Ctl(const std::string& AName) const;
@@ -222,6 +228,8 @@ private:
     std::unordered_map<std::string, QWidget*> FControls; // by objectName, filled once built
     std::vector<TItemBinding> FBindings; // by map index
     std::vector<QWidget*> FLiveControls;
+    std::vector<int> FLiveCells; // of FValues
+    TValueView* FValues = nullptr; // in the layout, owned by the window
     bool FLive = true; // as the controls are built
     std::array<QAction*, 4> FACTest{};
     QAction* FACConnect = nullptr;

@@ -5,12 +5,17 @@
 #include "ExpertForm.h"
 #include "ItemView.h"
 #include "MainForm.h"
+#include "ValueView.h"
 #include "VariableMap.h"
 
 QWidget* TMainForm::Control(TLangForm AForm, const std::string& AName) const {
     if (AForm == lfExpert)
         return FExpertForm->findChild<QWidget*>(QString::fromStdString(AName));
     return Ctl<QWidget>(AName);
+}
+
+int TMainForm::ValueCell(TLangForm AForm, const std::string& AName) const {
+    return AForm == lfMain && FValues ? FValues->CellIndex(AName) : -1;
 }
 
 QWidget* TMainForm::BoundControl(int AIndex) const {
@@ -25,19 +30,28 @@ void TMainForm::BuildBindings() {
         const TVariableRecord& r = records[i];
         // Outputs without a control for an item (the relays' maximum power) simply show nothing.
         QWidget* widget = r.Control.empty() ? nullptr : Control(r.Form, r.Control);
-        FBindings[i] = {widget, r.Display == dkNone || !widget ? TValuePainter() : PainterFor(widget), r.Field};
+        const int cell = widget || r.Control.empty() ? -1 : ValueCell(r.Form, r.Control);
+        if (cell >= 0)
+            FBindings[i] = {FValues, r.Display == dkNone ? TValuePainter() : PainterFor(FValues, cell), r.Field};
+        else
+            FBindings[i] = {widget, r.Display == dkNone || !widget ? TValuePainter() : PainterFor(widget), r.Field};
     }
     // The controls that show measured values: the bound ones and those following them (the
     // error indicators), but not the test buttons, which their actions enable.
     FLiveControls.clear();
+    FLiveCells.clear();
+    const auto live = [this](TLangForm AForm, const std::string& AName) {
+        if (QWidget* widget = AName.empty() ? nullptr : Control(AForm, AName))
+            FLiveControls.push_back(widget);
+        else if (const int cell = ValueCell(AForm, AName); cell >= 0)
+            FLiveCells.push_back(cell);
+    };
     for (size_t i = 0; i < records.size(); ++i) {
         if (records[i].Usage != iuValue || records[i].Display == dkNone || records[i].Display == dkCheck)
             continue;
-        if (QWidget* widget = FBindings[i].Widget)
-            FLiveControls.push_back(widget);
+        live(records[i].Form, records[i].Control);
         for (const TDependentState& state : ItemView(DataItems(), static_cast<int>(i)).Dependents)
-            if (QWidget* widget = Control(state.Form, state.Control))
-                FLiveControls.push_back(widget);
+            live(state.Form, state.Control);
     }
 }
 
@@ -48,6 +62,8 @@ void TMainForm::ShowLiveState() {
     FLive = live;
     for (QWidget* widget : FLiveControls)
         widget->setEnabled(live);
+    for (int cell : FLiveCells)
+        FValues->SetCellEnabled(cell, live);
 }
 
 void TMainForm::ItemUpdate(int AIndex) {
@@ -68,9 +84,12 @@ void TMainForm::ShowItem(int AIndex) {
     const TItemView view = ItemView(DataItems(), AIndex);
     if (binding.Paint)
         binding.Paint(view);
-    for (const TDependentState& state : view.Dependents)
+    for (const TDependentState& state : view.Dependents) {
         if (QWidget* widget = Control(state.Form, state.Control))
             PaintDependent(widget, state);
+        else if (const int cell = ValueCell(state.Form, state.Control); cell >= 0)
+            PaintDependent(FValues, cell, state);
+    }
 }
 
 void TMainForm::ShowAllItems() {

@@ -15,6 +15,7 @@
 #include "LedPictures.h"
 #include "LinkStatusBar.h"
 #include "MainForm.h"
+#include "ValueView.h"
 #include "VariableMap.h"
 
 namespace {
@@ -48,12 +49,9 @@ void FitWidth(QLineEdit* AEdit, const char* ASample) {
     AEdit->setFixedWidth(AEdit->fontMetrics().horizontalAdvance(QString::fromUtf8(ASample)) + 16);
 }
 
-QLineEdit* ReadOnlyEdit(QWidget* AParent, const std::string& AName) {
-    auto* edit = Named<QLineEdit>(AParent, AName);
-    edit->setReadOnly(true);
-    edit->setAlignment(Qt::AlignRight);
-    FitWidth(edit, "-32768 Wh");
-    return edit;
+// A cell of the value view, as wide as a field for the widest value and named for its label.
+QLayoutItem* AddValueCell(TValueView* AView, const std::string& AName, QLabel* ALabel) {
+    return AView->AddCell(AName, ALabel, QString::fromUtf8("-32768 Wh"));
 }
 
 QLabel* Led(QWidget* AParent, const std::string& AName, const QPixmap& AOff) {
@@ -64,13 +62,14 @@ QLabel* Led(QWidget* AParent, const std::string& AName, const QPixmap& AOff) {
 }
 
 // A framed group with its heading above.
-QWidget* Group(QWidget* AParent, const std::string& APanel, const std::string& AHeading, QLayout* AContent) {
+QWidget* Group(QWidget* AParent, const std::string& APanel, const std::string& AHeading, QLayout* AContent,
+              QFrame* AFrame = nullptr) {
     auto* box = new QWidget(AParent);
     auto* outer = new QVBoxLayout(box);
     outer->setContentsMargins(0, 0, 0, 0);
     if (!AHeading.empty())
         outer->addWidget(Heading(box, AHeading));
-    auto* panel = Named<QFrame>(box, APanel);
+    QFrame* panel = AFrame ? AFrame : Named<QFrame>(box, APanel);
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setLayout(AContent);
     outer->addWidget(panel);
@@ -220,28 +219,34 @@ QWidget* TMainForm::BuildErrors() {
 }
 
 QWidget* TMainForm::BuildMeasurements() {
+    // Labels and indicators stay widgets (the language file names them); the values are cells of
+    // the panel itself.
+    FValues = new TValueView(this);
+    FValues->setObjectName("PNMeas");
     auto* grid = new QGridLayout;
+    const auto value = [&](QLabel* ALabel, const std::string& AName, int ARow, int AColumn) {
+        grid->addWidget(ALabel, ARow, AColumn);
+        grid->addItem(AddValueCell(FValues, AName, ALabel), ARow, AColumn + 1);
+    };
     const char* const phases[] = {"PowerL1", "PowerL2", "PowerL3", "PowerSum"};
     for (int i = 0; i < 4; ++i) {
-        grid->addWidget(Label(this, std::string("LB") + phases[i]), i, 0);
-        grid->addWidget(ReadOnlyEdit(this, std::string("ED") + phases[i]), i, 1);
-        grid->addWidget(Label(this, N("LBActPower", i + 1)), i, 2);
-        grid->addWidget(Led(this, N("IMTD", i + 1), LedPicture(false)), i, 3);
-        grid->addWidget(ReadOnlyEdit(this, N("EDActPower", i + 1)), i, 4);
-        grid->addWidget(Label(this, N("LBActEnergy", i + 1)), i, 5);
-        grid->addWidget(ReadOnlyEdit(this, N("EDActEnergy", i + 1)), i, 6);
+        value(Label(FValues, std::string("LB") + phases[i]), std::string("ED") + phases[i], i, 0);
+        QLabel* load = Label(FValues, N("LBActPower", i + 1));
+        grid->addWidget(load, i, 2);
+        grid->addWidget(Led(FValues, N("IMTD", i + 1), LedPicture(false)), i, 3);
+        grid->addItem(AddValueCell(FValues, N("EDActPower", i + 1), load), i, 4);
+        value(Label(FValues, N("LBActEnergy", i + 1)), N("EDActEnergy", i + 1), i, 5);
     }
-    grid->addWidget(Label(this, "LBTemp"), 4, 0);
-    grid->addWidget(ReadOnlyEdit(this, "EDTemp"), 4, 1);
-    grid->addWidget(Label(this, "LBTime"), 4, 2);
-    grid->addWidget(ReadOnlyEdit(this, "EDTime"), 4, 4);
-    grid->addWidget(Label(this, "LBFWVersion"), 4, 5);
-    grid->addWidget(ReadOnlyEdit(this, "EDFWVersion"), 4, 6);
-    grid->addWidget(Led(this, "IMTimeSync", LedPicture(false)), 5, 3);
-    grid->addWidget(Label(this, "LBTimeSync", ""), 5, 4, 1, 3);
+    value(Label(FValues, "LBTemp"), "EDTemp", 4, 0);
+    QLabel* time = Label(FValues, "LBTime");
+    grid->addWidget(time, 4, 2);
+    grid->addItem(AddValueCell(FValues, "EDTime", time), 4, 4);
+    value(Label(FValues, "LBFWVersion"), "EDFWVersion", 4, 5);
+    grid->addWidget(Led(FValues, "IMTimeSync", LedPicture(false)), 5, 3);
+    grid->addWidget(Label(FValues, "LBTimeSync", ""), 5, 4, 1, 3);
     grid->setColumnStretch(7, 1);
     grid->setVerticalSpacing(3);
-    return Group(this, "PNMeas", "LBMeas", grid);
+    return Group(this, "PNMeas", "LBMeas", grid, FValues);
 }
 
 QWidget* TMainForm::BuildOutputs() {

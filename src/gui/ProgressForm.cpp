@@ -34,7 +34,6 @@ void TProgressFrame::Start(bool APercentBar, int AMax, const std::string& AText)
 
 void TProgressFrame::Advance(int APos) {
     FPBBar->setValue(APos == 0 ? std::min(FPBBar->value() + 1, FPBBar->maximum()) : APos);
-    FPBBar->repaint();
 }
 
 bool TProgressFrame::Finish() {
@@ -79,7 +78,6 @@ void TProgressForm::Start(const std::string& AID, bool APercentBar, int AMax, co
     // The caption follows the language file, which is read after the window was made.
     setWindowTitle(QString::fromStdString(MsgProcessing.Get()));
     show();
-    repaint();
 }
 
 void TProgressForm::Advance(const std::string& AID, int APos) {

@@ -7,6 +7,7 @@
 
 #include "GuiText.h"
 #include "LedPictures.h"
+#include "ValueView.h"
 
 namespace {
 
@@ -16,21 +17,34 @@ const QPixmap& Led(bool AOn) {
     return AOn ? on : off;
 }
 
+// Texts, palettes and pictures are set only when they change: each set costs a repaint of the
+// control, and most values stay the same from one reading to the next.
+void SetEditText(QLineEdit* AEdit, const QString& AText) {
+    if (AEdit->text() != AText)
+        AEdit->setText(AText);
+}
+
 void PaintEdit(QLineEdit* AEdit, const TItemView& AView) {
-    AEdit->setText(QStr(AView.Text));
+    SetEditText(AEdit, QStr(AView.Text));
     if (!AView.HasColour)
         return;
     // Enabled only: a disabled field keeps the style's grey, so values that are not current do not
     // look live.
+    const QColor colour = QColor::fromRgb(AView.RGB);
     QPalette palette = AEdit->palette();
+    if (palette.color(QPalette::Active, QPalette::Text) == colour &&
+        palette.color(QPalette::Inactive, QPalette::Text) == colour)
+        return;
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        palette.setColor(group, QPalette::Text, QColor::fromRgb(AView.RGB));
+        palette.setColor(group, QPalette::Text, colour);
     AEdit->setPalette(palette);
 }
 
 void PaintLed(QLabel* ALabel, bool AOn, const std::string& ATip) {
-    ALabel->setPixmap(Led(AOn));
-    if (!ATip.empty())
+    const QPixmap& led = Led(AOn);
+    if (ALabel->pixmap().cacheKey() != led.cacheKey())
+        ALabel->setPixmap(led);
+    if (!ATip.empty() && ALabel->toolTip() != QStr(ATip))
         ALabel->setToolTip(QStr(ATip));
 }
 
@@ -46,6 +60,21 @@ TValuePainter PainterFor(QWidget* AWidget) {
     if (auto* label = qobject_cast<QLabel*>(AWidget))
         return [label](const TItemView& AView) { PaintLed(label, AView.On, AView.Tip); };
     return {};
+}
+
+TValuePainter PainterFor(TValueView* AView, int ACell) {
+    return [AView, ACell](const TItemView& AItem) {
+        AView->SetCellText(ACell, QStr(AItem.Text));
+        if (AItem.HasColour)
+            AView->SetCellColour(ACell, AItem.RGB);
+    };
+}
+
+void PaintDependent(TValueView* AView, int ACell, const TDependentState& AState) {
+    if (AState.Effect == deText)
+        AView->SetCellText(ACell, QStr(AState.Text));
+    else if (AState.Effect == deEnabled)
+        AView->SetCellEnabled(ACell, AState.On);
 }
 
 void PaintDependent(QWidget* AWidget, const TDependentState& AState) {
@@ -68,7 +97,7 @@ void PaintDependent(QWidget* AWidget, const TDependentState& AState) {
         if (auto* label = qobject_cast<QLabel*>(AWidget))
             label->setText(QStr(AState.Text));
         else if (auto* edit = qobject_cast<QLineEdit*>(AWidget))
-            edit->setText(QStr(AState.Text));
+            SetEditText(edit, QStr(AState.Text));
         break;
     }
 }

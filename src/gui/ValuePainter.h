@@ -8,6 +8,7 @@
 #include "ItemView.h"
 
 class QWidget;
+class TValueView;
 
 using TValuePainter = std::function<void(const TItemView& AView)>;
 
@@ -15,5 +16,9 @@ using TValuePainter = std::function<void(const TItemView& AView)>;
 // button, an indicator's picture and tip. An empty painter for a widget kind it does not know.
 TValuePainter PainterFor(QWidget* AWidget);
 
-// Applies one dependent state of a view to its control.
+// The painter of cell ACell of a value view: its text and colour.
+TValuePainter PainterFor(TValueView* AView, int ACell);
+
+// Applies one dependent state of a view to its control, or to a value view's cell.
 void PaintDependent(QWidget* AWidget, const TDependentState& AState);
+void PaintDependent(TValueView* AView, int ACell, const TDependentState& AState);

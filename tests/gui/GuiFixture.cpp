@@ -16,6 +16,7 @@
 #include "Project.h"
 #include "SimFtdiControl.h"
 #include "SimOptions.h"
+#include "ValueView.h"
 #include "SimRegulatorDevice.h"
 #include "SimUnit.h"
 #include "Synchronize.h"
@@ -202,4 +203,15 @@ int TGuiTest::Byte(uint32_t AAddress) const {
 int TGuiTest::I16(uint32_t AAddress) const {
     std::lock_guard<std::recursive_mutex> lock(FDevice->Lock());
     return FDevice->Unit().Regulator().Memory().I16(AAddress);
+}
+
+QString TGuiTest::Text(const char* AName) const {
+    // The main window first: the expert dialog has fields of the same names.
+    if (auto* edit = FForm->findChild<QLineEdit*>(QString::fromUtf8(AName)))
+        return edit->text();
+    if (const int cell = FForm->Values().CellIndex(AName); cell >= 0)
+        return FForm->Values().CellText(cell);
+    auto* edit = W<QLineEdit>(AName);
+    EXPECT_NE(edit, nullptr) << "no field or value named " << AName;
+    return edit ? edit->text() : QString();
 }

@@ -46,7 +46,8 @@ protected:
             return w;
         return FForm->LogForm().findChild<T*>(name);
     }
-    QString Text(const char* AName) const { return W<QLineEdit>(AName)->text(); }
+    // The text of a field, or of a value shown in a cell of the window's value view.
+    QString Text(const char* AName) const;
     void Click(const char* AName);
     // Types AText into a field and leaves it.
     void Leave(const char* AName, const QString& AText);

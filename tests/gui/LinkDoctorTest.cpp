@@ -57,6 +57,7 @@ TEST_F(TLinkDoctorTest, StatusBarShowsWhatTheLinkStatisticsSay) {
     EXPECT_EQ(Status("LBStatusExchange").toStdString(), "Odezva: - ms");
     EXPECT_EQ(Status("LBStatusRefresh").toStdString(), "Obnovení mapy: - ms");
     EXPECT_EQ(Status("LBStatusFailures").toStdString(), "Chyby za minutu: 0");
+    EXPECT_EQ(W<QLabel>("LBStatusExchange")->toolTip().toStdString(), MsgStatusExchangeHint.Get());
 
     Connect();
     // Some replies arrive garbled: failures show, in the alert colour.

@@ -11,7 +11,11 @@
 #include <set>
 #include <QDir>
 #include <QFile>
+#include <QAccessible>
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -31,6 +35,7 @@
 #include "MessageBox.h"
 #include "support/ModalDialog.h"
 #include "ProgressForm.h"
+#include "ValueView.h"
 #include "VariableMap.h"
 #include "Xml.h"
 
@@ -128,6 +133,15 @@ TEST_F(TGuiTest, EveryBoundFieldIsNormalisedByItsKindWhenLeft) {
 TEST_F(TGuiTest, EveryBoundControlShowsWhatItsItemViewSays) {
     Start();
     TDataItemList& items = FForm->DataItems();
+    TValueView& values = FForm->Values();
+    // A value shown in a cell of the value view: its text, and its colour while it is current.
+    const auto checkCell = [&](const std::string& AName, const TItemView& AView, const std::string& AWhat) {
+        const int cell = values.CellIndex(AName);
+        ASSERT_GE(cell, 0) << AWhat << ": no cell " << AName;
+        EXPECT_EQ(Str(values.CellText(cell)), AView.Text) << AWhat;
+        if (AView.HasColour && values.CellEnabled(cell))
+            EXPECT_EQ(values.CellColour(cell).rgb() & 0xFFFFFFu, AView.RGB) << AWhat;
+    };
     const auto check = [&](QWidget* AWidget, const TItemView& AView, const std::string& AWhat) {
         if (auto* edit = qobject_cast<QLineEdit*>(AWidget)) {
             EXPECT_EQ(Str(edit->text()), AView.Text) << AWhat;
@@ -155,13 +169,20 @@ TEST_F(TGuiTest, EveryBoundControlShowsWhatItsItemViewSays) {
             FForm->ItemUpdate(i);
             const TItemView view = ItemView(items, i);
             const std::string what = r.Title + " " + std::to_string(raw);
-            if (QWidget* widget = FForm->BoundControl(i))
+            if (FForm->BoundControl(i) == &values)
+                checkCell(r.Control, view, what);
+            else if (QWidget* widget = FForm->BoundControl(i))
                 check(widget, view, what);
             else
                 EXPECT_TRUE(r.Control.empty() || r.Output > MapTriacCount) << what << ": " << r.Control << " not bound";
             for (const TDependentState& d : view.Dependents) {
                 QWidget* widget = d.Form == lfExpert ? FForm->ExpertForm().findChild<QWidget*>(QStr(d.Control))
                                                      : FForm->findChild<QWidget*>(QStr(d.Control));
+                if (!widget && d.Form == lfMain && values.CellIndex(d.Control) >= 0) {
+                    if (d.Effect == deText)
+                        checkCell(d.Control, TItemView{d.Text}, what + " " + d.Control);
+                    continue;
+                }
                 if (!widget)
                     continue; // a relay has no full-power box
                 switch (d.Effect) {
@@ -178,6 +199,60 @@ TEST_F(TGuiTest, EveryBoundControlShowsWhatItsItemViewSays) {
             }
         }
     }
+}
+
+TEST_F(TGuiTest, MeasuredValuesAreSelectedCopiedReadAndGreyedLikeFields) {
+    Start();
+    QApplication::processEvents();
+    TValueView& values = FForm->Values();
+    TDataItemList& items = FForm->DataItems();
+    items.Items(FIndPowerL1)->SetValue(0, -1234.0);
+    FForm->ItemUpdate(FIndPowerL1);
+    const int cell = values.CellIndex("EDPowerL1");
+    ASSERT_GE(cell, 0);
+    EXPECT_EQ(values.CellText(cell).toStdString(), ItemView(items, FIndPowerL1).Text);
+
+    // A click selects the value and Ctrl+C copies it.
+    QApplication::clipboard()->clear();
+    const QPoint at = values.CellRect(cell).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, values.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&values, &press);
+    EXPECT_EQ(values.Selected(), cell);
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(&values, &copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), values.CellText(cell));
+    // The arrow keys walk the values; the next one is copied.
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(&values, &right);
+    EXPECT_EQ(values.Selected(), cell + 1);
+    values.CopySelected();
+    EXPECT_EQ(QApplication::clipboard()->text(), values.CellText(cell + 1));
+
+    // Screen readers get every cell with its label's text and its value.
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(&values);
+    ASSERT_NE(panel, nullptr);
+    int named = 0;
+    for (int i = 0; i < panel->childCount(); ++i) {
+        QAccessibleInterface* child = panel->child(i);
+        if (!child || child->object())
+            continue; // the labels and indicators
+        ++named;
+        if (child->text(QAccessible::Value) == values.CellText(cell)) {
+            EXPECT_EQ(child->text(QAccessible::Name).toStdString(), "Výkon L1");
+            EXPECT_TRUE(child->state().readOnly);
+        }
+        EXPECT_FALSE(child->text(QAccessible::Name).isEmpty());
+        EXPECT_EQ(panel->indexOfChild(child), i);
+    }
+    EXPECT_EQ(named, values.CellCount());
+
+    // Values that are not current are grey, as a disabled field's text; current ones have their
+    // rule's colour again.
+    ASSERT_TRUE(ItemView(items, FIndPowerL1).HasColour);
+    values.SetCellEnabled(cell, false);
+    EXPECT_EQ(values.CellColour(cell), values.palette().color(QPalette::Disabled, QPalette::Text));
+    values.SetCellEnabled(cell, true);
+    EXPECT_EQ(values.CellColour(cell).rgb() & 0xFFFFFFu, ItemView(items, FIndPowerL1).RGB);
 }
 
 TEST_F(TGuiTest, OpeningAFileOrRestoringDefaultsPutsEveryFieldToItsValue) {
