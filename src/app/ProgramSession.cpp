@@ -96,6 +96,7 @@ TStartUpState TProgramSession::StartUp(ILanguageTarget& ATarget, const std::stri
     // The driver chosen in an earlier run.
     SelectDriver(drivers, drivers.ItemIndex(), *FThread);
     state.Language = state.Settings.Language;
+    FTrendSettings = state.Settings.Trend;
     if (std::string error = LoadLanguage(state.Language, AProgramFolder, APrimaryLanguage, ATarget, &drivers);
         !error.empty())
         state.Errors.push_back(error);
@@ -109,7 +110,7 @@ TStartUpState TProgramSession::StartUp(ILanguageTarget& ATarget, const std::stri
 std::string TProgramSession::SaveSettings(const std::string& AOpenFolder, const std::string& ASaveFolder,
                                           const std::string& ALanguage, const TSettingsPaths& APaths) {
     return ::SaveSettings(APaths.SettingsFile, APaths.DataFolder, AOpenFolder, ASaveFolder, ALanguage,
-                          ComThreads().Drivers());
+                          ComThreads().Drivers(), FTrendSettings);
 }
 
 TComConnectionStatus TProgramSession::ConnectionStatus() const {

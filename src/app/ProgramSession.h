@@ -90,9 +90,14 @@ public:
     // driver is loaded at all. ATarget receives captions and combo entries.
     TStartUpState StartUp(ILanguageTarget& ATarget, const std::string& AProgramFolder, int APrimaryLanguage,
                           const TSettingsPaths& APaths = SettingsPaths());
-    // Writes the settings file; the error text when it cannot be written, else empty.
+    // Writes the settings file (with TrendSettings()); the error text when it cannot be written,
+    // else empty.
     std::string SaveSettings(const std::string& AOpenFolder, const std::string& ASaveFolder,
                              const std::string& ALanguage, const TSettingsPaths& APaths = SettingsPaths());
+
+    // The trend panel as start-up read it from the settings; the window keeps it current for
+    // SaveSettings.
+    TTrendSettings& TrendSettings() { return FTrendSettings; }
 
     // ---- state ----
     TComThread& Thread() const { return *FThread; }
@@ -235,6 +240,7 @@ private:
     TRegulatorCopy FRegulator;
     TCheckedWrite FChecked;
     std::string FBackupFolder = BackupFolder(); // where StartUp's settings folder keeps backups
+    TTrendSettings FTrendSettings;
     std::string FLastWriteState;
     TFormState FForm;
     bool FKeepForm = false;    // the connect read goes to RegulatorConfig() only

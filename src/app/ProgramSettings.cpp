@@ -17,6 +17,7 @@ namespace {
 const char* const SettingsRoot = "trellion_settings";
 // Added after the original elements; files without it keep the first driver.
 const char* const CurrentDriverElement = "current_driver";
+const char* const TrendElement = "trend_panel";
 
 bool EndsWithSeparator(const std::string& AText) {
     return !AText.empty() && (AText.back() == '\\' || AText.back() == '/');
@@ -62,6 +63,50 @@ void SaveDriver(TXmlNode& AEntry, TPlugin& APlugin) {
         return;
     }
     AEntry.Children().Assign(doc.Nodes());
+}
+
+// A whole number in [AMin, AMax]; anything else keeps AValue.
+void ReadNumber(const TXmlNode& ANode, const char* AName, int AMin, int AMax, int& AValue) {
+    const TXmlNode* child = ANode.Children().FindNode(AName);
+    if (!child)
+        return;
+    const std::string text = child->AsDisplayString();
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (!text.empty() && end && *end == 0 && value >= AMin && value <= AMax)
+        AValue = static_cast<int>(value);
+}
+
+void LoadTrend(const TXmlNode& ARoot, TTrendSettings& ATrend) {
+    const TXmlNode* trend = ARoot.Children().FindNode(TrendElement);
+    if (!trend)
+        return;
+    int shown = ATrend.Shown ? 1 : 0;
+    ReadNumber(*trend, "shown", 0, 1, shown);
+    ATrend.Shown = shown != 0;
+    ReadNumber(*trend, "height", 0, 100000, ATrend.Height);
+    ReadNumber(*trend, "span", 1, 24 * 3600, ATrend.SpanSeconds);
+    if (const TXmlNode* hidden = trend->Children().FindNode("hidden_series")) {
+        ATrend.HiddenSeries.clear();
+        const std::string list = hidden->AsDisplayString();
+        for (size_t from = 0; from < list.size();) {
+            const size_t comma = std::min(list.find(',', from), list.size());
+            if (comma > from)
+                ATrend.HiddenSeries.push_back(list.substr(from, comma - from));
+            from = comma + 1;
+        }
+    }
+}
+
+void SaveTrend(TXmlNode& ARoot, const TTrendSettings& ATrend) {
+    TXmlNode* trend = ARoot.Children().Add(TrendElement);
+    trend->Children().Add("shown")->SetAsString(ATrend.Shown ? "1" : "0");
+    trend->Children().Add("height")->SetAsString(std::to_string(ATrend.Height));
+    trend->Children().Add("span")->SetAsString(std::to_string(ATrend.SpanSeconds));
+    std::string hidden;
+    for (const std::string& title : ATrend.HiddenSeries)
+        hidden += (hidden.empty() ? "" : ",") + title;
+    trend->Children().Add("hidden_series")->SetAsString(hidden);
 }
 
 } // namespace
@@ -118,12 +163,13 @@ std::string LoadSettings(const std::string& AFileName, const std::string& ADataF
         if (index >= 0)
             ADrivers.SetItemIndex(index);
     }
+    LoadTrend(*root, ASettings.Trend);
     return {};
 }
 
 std::string SaveSettings(const std::string& AFileName, const std::string& ADataFolder,
                          const std::string& AOpenFolder, const std::string& ASaveFolder,
-                         const std::string& ALanguage, TPluginList& ADrivers) {
+                         const std::string& ALanguage, TPluginList& ADrivers, const TTrendSettings& ATrend) {
     TXml doc;
     doc.SetEncoding("UTF-8");
     TXmlNode* root = doc.Nodes().Add(SettingsRoot);
@@ -136,6 +182,7 @@ std::string SaveSettings(const std::string& AFileName, const std::string& ADataF
         SaveDriver(*drivers->Children().Add("device_driver"), *ADrivers.Item(i));
     if (ADrivers.ItemIndex() >= 0 && ADrivers.ItemIndex() < ADrivers.Count())
         root->Children().Add(CurrentDriverElement)->SetAsString(ADrivers.Item(ADrivers.ItemIndex())->ID());
+    SaveTrend(*root, ATrend);
     try {
         doc.SaveToFile(AFileName);
     } catch (const std::exception& e) {

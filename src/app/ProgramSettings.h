@@ -1,9 +1,11 @@
 #pragma once
 // The program's own settings file in the user's documents folder: the start folders of the file
-// dialogs, the interface language and the driver plug-ins with each driver's default settings.
+// dialogs, the interface language, the driver plug-ins with each driver's default settings and
+// the trend panel as the user left it.
 // Read once at start-up, written once at exit, on the user-interface thread.
 
 #include <string>
+#include <vector>
 
 class TComThread;
 class TPlugin;
@@ -22,6 +24,16 @@ TSettingsPaths MakeSettingsPaths(const std::string& ADocumentsFolder);
 // then, with its missing parents.
 const TSettingsPaths& SettingsPaths();
 
+// The trend panel: shown or not, its height, its span and the series the user hid (their titles,
+// the same in every language).
+struct TTrendSettings {
+    static constexpr int DefaultSpanSeconds = 600;
+    bool Shown = false;
+    int Height = 0; // pixels; 0: the window's choice
+    int SpanSeconds = DefaultSpanSeconds;
+    std::vector<std::string> HiddenSeries;
+};
+
 // What a settings file gives. Folders stay empty when the file or its root is missing, which
 // leaves the dialogs in the system's default folder.
 struct TProgramSettings {
@@ -29,6 +41,7 @@ struct TProgramSettings {
     std::string SaveFolder;
     std::string Language;
     std::string DriverPath; // the last driver path read; shown when no driver can be loaded
+    TTrendSettings Trend;   // a missing or unreadable element keeps its start value
 };
 
 // Reads AFileName into ASettings and adds every listed driver to ADrivers, handing each loaded
@@ -46,7 +59,7 @@ std::string LoadSettings(const std::string& AFileName, const std::string& ADataF
 // when the file cannot be written, empty on success.
 std::string SaveSettings(const std::string& AFileName, const std::string& ADataFolder,
                          const std::string& AOpenFolder, const std::string& ASaveFolder,
-                         const std::string& ALanguage, TPluginList& ADrivers);
+                         const std::string& ALanguage, TPluginList& ADrivers, const TTrendSettings& ATrend);
 
 // Makes entry AIndex of ADrivers the current driver and hands it to AThread, which attaches it at
 // its next command. False for an index outside the list.

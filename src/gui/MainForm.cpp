@@ -170,7 +170,10 @@ void TMainForm::StartUp() {
     for (const std::string& error : state.Errors)
         FLogForm->AddMessage(lgError, error);
     // Sizes are final only once the widgets are shown with their style and fonts.
-    QTimer::singleShot(0, this, [this] { FitToContent(); });
+    QTimer::singleShot(0, this, [this] {
+        FitToContent();
+        RestoreTrend();
+    });
     FLoaded = true;
     Idle();
 }
@@ -260,7 +263,7 @@ void TMainForm::CoBDriverChange(int AIndex) { SelectDriver(ComThreads().Drivers(
 
 void TMainForm::BuildTrend() {
     // Below the form; Ctrl+T shows and hides it, Ctrl+R starts and stops a record.
-    auto* dock = new QDockWidget(QStr(MsgTrendTitle.Get()), this);
+    auto* dock = FTrendDock = new QDockWidget(QStr(MsgTrendTitle.Get()), this);
     dock->setObjectName("DKTrend");
     FTrend = new TTrendView(*FSession, dock);
     FTrend->SaveFolder = [this] { return QStr(FSaveFolder); };
@@ -270,12 +273,57 @@ void TMainForm::BuildTrend() {
     QAction* show = dock->toggleViewAction();
     show->setObjectName("ACTrend");
     show->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    // The window, not the dock, decides how the panel opens (taller window, the height of before).
+    disconnect(show, nullptr, dock, nullptr);
+    connect(show, &QAction::triggered, this, [this](bool AShown) { ShowTrend(AShown); });
     addAction(show);
     auto* record = new QAction(this);
     record->setObjectName("ACRecord");
     record->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(record, &QAction::triggered, this, [this] { FTrend->ToggleRecord(QStr(FSaveFolder)); });
     addAction(record);
+}
+
+void TMainForm::ShowTrend(bool AShown) {
+    TTrendSettings& settings = FSession->TrendSettings();
+    if (AShown == FTrendDock->isVisible())
+        return;
+    if (!AShown) {
+        settings.Height = FTrendDock->height();
+        FTrendDock->hide();
+        if (!isMaximized() && !isFullScreen())
+            resize(width(), std::max(minimumHeight(), height() - settings.Height));
+        return;
+    }
+    const int panel = settings.Height > 0 ? settings.Height : FTrendDock->sizeHint().height();
+    // The form alone caps the window's height (see FitToContent); the panel comes on top.
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    if (!isMaximized() && !isFullScreen()) {
+        // As tall as the panel asks within the screen, moved up where the bottom would leave it.
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, width(), height() + panel);
+        const int frame = frameGeometry().height() - height();
+        resize(width(), std::max(height(), std::min(height() + panel, available.height() - frame)));
+        const int over = frameGeometry().top() + height() + frame - 1 - available.bottom();
+        if (over > 0)
+            move(x(), std::max(available.top(), y() - over));
+    }
+    FTrendDock->show();
+    resizeDocks({FTrendDock}, {panel}, Qt::Vertical);
+}
+
+void TMainForm::RestoreTrend() {
+    FTrend->ApplySettings(FSession->TrendSettings());
+    if (FSession->TrendSettings().Shown)
+        ShowTrend(true);
+}
+
+void TMainForm::KeepTrend() {
+    TTrendSettings& settings = FSession->TrendSettings();
+    FTrend->KeepSettings(settings);
+    settings.Shown = FTrendDock->isVisible();
+    if (settings.Shown)
+        settings.Height = FTrendDock->height();
 }
 
 void TMainForm::TIMainTimer() {
@@ -508,6 +556,7 @@ void TMainForm::closeEvent(QCloseEvent* AEvent) {
             AEvent->ignore();
             return;
         }
+        KeepTrend();
         SaveProgramSettings();
     }
     AEvent->accept();

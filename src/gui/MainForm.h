@@ -32,6 +32,7 @@ class TTrendView;
 class TValueView;
 class TDoctorForm;
 class TLinkStatusBar;
+class QDockWidget;
 class TComThread;
 class TDataItem;
 class TDataItemList;
@@ -115,6 +116,11 @@ public:
     // The trend panel in a dock below the form, hidden until asked for.
     void BuildTrend();
     TTrendView& Trend() const { return *FTrend; }
+    // Shows or hides the trend panel; shown, the window grows by its height (within the screen).
+    void ShowTrend(bool AShown);
+    // The panel as the settings say (start-up) and as the user left it (exit).
+    void RestoreTrend();
+    void KeepTrend();
     void ItemUpdate(int AIndex);
     void SetDefaults();
     bool CheckPriorities() const;
@@ -224,6 +230,7 @@ private:
     TTrendView* FTrend = nullptr; // in its dock, owned by the window
     TLinkStatusBar* FStatusBar = nullptr; // owned by the window
     std::unique_ptr<TDoctorForm> FDoctorForm; // made when first asked for
+    QDockWidget* FTrendDock = nullptr;
 
     std::unordered_map<std::string, QWidget*> FControls; // by objectName, filled once built
     std::vector<TItemBinding> FBindings; // by map index

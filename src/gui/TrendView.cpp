@@ -23,6 +23,8 @@
 #include "MessageBox.h"
 #include "ProgramSession.h"
 #include "TimeText.h"
+#include "TrendBands.h"
+#include "TrendRaster.h"
 #include "VariableMap.h"
 
 namespace {
@@ -69,6 +71,13 @@ double NiceStep(double ARange, int ATicks) {
     return 10 * power;
 }
 
+// The Tandel strips and their legend entry, the same for every output (the lane tells which).
+const QColor TandelColour(0x10, 0x8d, 0x9a);
+// A lane of strips per output: power (3 px), Tandel (3 px), a pixel between lanes.
+constexpr int LaneHeight = 7;
+// The legend entry of the Tandel strips: a name, the same in every language.
+constexpr const char* TandelEntry = "Tandel";
+
 } // namespace
 
 // The painted plot. Draws one column of minimum and maximum per pixel from the history.
@@ -87,6 +96,7 @@ public:
     double End = 0;             // ms, the right edge while paused
     bool Following = true;
     std::vector<bool> FShown;   // by SeriesTable position
+    bool TandelShown = true;
     long Paints = 0;
 
     double ViewEnd() const {
@@ -144,17 +154,26 @@ public:
     std::function<void()> OnViewChanged;
 
 private:
-    static QRect PlotRect(const QRect& ABounds) { return ABounds.adjusted(56, 8, -48, -40); }
+    // Under the plot: the strips' lanes, then the time labels.
+    static QRect PlotRect(const QRect& ABounds) {
+        return ABounds.adjusted(56, 8, -48, -(MapOutputCount * LaneHeight + 22));
+    }
 
     TProgramSession& FSession;
     double FMouseX = -1;
     double FDragX = 0;
     double FDragEnd = 0;
-    mutable std::vector<TMeasurementHistory::TColumn> FColumns;
+    // Kept between paints so that a repaint allocates nothing.
+    mutable std::vector<std::vector<TMeasurementHistory::TColumn>> FDrawn; // by SeriesTable position
+    mutable std::vector<std::vector<TMeasurementHistory::TColumn>> FBandDrawn; // by TrendBands position
+    mutable QImage FCanvas;
+    mutable TTrendRaster FRaster;
+    mutable std::vector<QRgb> FColours;
 };
 
 void TTrendPlot::Draw(QPainter& APainter, const QRect& ABounds) const {
-    APainter.fillRect(ABounds, palette().color(QPalette::Base));
+    const QColor base = palette().color(QPalette::Base);
+    APainter.fillRect(ABounds, base);
     const QRect plot = PlotRect(ABounds);
     if (plot.width() < 10 || plot.height() < 10)
         return;
@@ -162,17 +181,22 @@ void TTrendPlot::Draw(QPainter& APainter, const QRect& ABounds) const {
     const auto& columns = FSession.Measurements().Columns();
     const double end = ViewEnd(), start = end - Span;
     const int width = plot.width();
+    // The series are drawn in device pixels, one column each.
+    const double ratio = APainter.device() ? APainter.device()->devicePixelRatio() : 1.0;
+    const int pixels = std::max(1, static_cast<int>(std::lround(width * ratio)));
+    const int rows = std::max(1, static_cast<int>(std::lround(plot.height() * ratio)));
 
     // Ranges of both axes over what is shown; power always includes 0.
     double lo[2] = {0, 1e300}, hi[2] = {0, -1e300};
-    std::vector<std::vector<TMeasurementHistory::TColumn>> drawn(SeriesTable().size());
+    FDrawn.resize(SeriesTable().size());
     for (size_t s = 0; s < SeriesTable().size(); ++s) {
         const int column = ColumnOfItem(columns, SeriesTable()[s].Item);
+        FDrawn[s].clear();
         if (column < 0 || !FShown[s])
             continue;
-        history.Columns(column, start, end, width, drawn[s]);
+        history.Columns(column, start, end, pixels, FDrawn[s]);
         const int axis = SeriesTable()[s].Axis;
-        for (const auto& c : drawn[s])
+        for (const auto& c : FDrawn[s])
             if (c.Valid) {
                 lo[axis] = std::min<double>(lo[axis], c.Min);
                 hi[axis] = std::max<double>(hi[axis], c.Max);
@@ -192,19 +216,27 @@ void TTrendPlot::Draw(QPainter& APainter, const QRect& ABounds) const {
         hi[a] += pad;
     }
     auto y = [&](int AAxis, double AValue) {
-        return plot.bottom() - (AValue - lo[AAxis]) / (hi[AAxis] - lo[AAxis]) * plot.height();
+        return plot.top() + (hi[AAxis] - AValue) / (hi[AAxis] - lo[AAxis]) * plot.height();
     };
+
+    // The plot's own image: background and grid, then the series written into its pixels.
+    if (FCanvas.size() != QSize(pixels, rows) || FCanvas.devicePixelRatio() != ratio) {
+        FCanvas = QImage(pixels, rows, QImage::Format_RGB32);
+        FCanvas.setDevicePixelRatio(ratio);
+    }
+    FCanvas.fill(base);
+    QPainter grid(&FCanvas);
+    grid.translate(-plot.topLeft());
 
     // Grid and axes.
     const QColor text = palette().color(QPalette::Text);
-    APainter.setPen(QColor(220, 220, 220));
     const double step = NiceStep(hi[axPower] - lo[axPower], 6);
     APainter.setFont(font());
+    APainter.setPen(text);
     for (double v = std::ceil(lo[axPower] / step) * step; v <= hi[axPower]; v += step) {
         const double yy = y(axPower, v);
-        APainter.setPen(v == 0 ? QColor(150, 150, 150) : QColor(225, 225, 225));
-        APainter.drawLine(QPointF(plot.left(), yy), QPointF(plot.right(), yy));
-        APainter.setPen(text);
+        grid.setPen(v == 0 ? QColor(150, 150, 150) : QColor(225, 225, 225));
+        grid.drawLine(QPointF(plot.left(), yy), QPointF(plot.right(), yy));
         APainter.drawText(QRectF(0, yy - 8, plot.left() - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
                           QString::number(v) + " W");
     }
@@ -220,73 +252,85 @@ void TTrendPlot::Draw(QPainter& APainter, const QRect& ABounds) const {
             break;
         }
     const double offsetMs = start - LocalMidnightMs(start);
+    grid.setPen(QColor(225, 225, 225));
     for (double t = start - offsetMs + std::ceil(offsetMs / 1000 / secondsStep) * secondsStep * 1000; t <= end;
          t += secondsStep * 1000) {
         const double x = plot.left() + (t - start) / Span * width;
-        APainter.setPen(QColor(225, 225, 225));
-        APainter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        APainter.setPen(text);
+        grid.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         const std::string iso = IsoLocalTime(t);
-        APainter.drawText(QRectF(x - 40, plot.bottom() + 16, 80, 16), Qt::AlignCenter,
+        APainter.drawText(QRectF(x - 40, plot.bottom() + 4 + MapOutputCount * LaneHeight, 80, 16), Qt::AlignCenter,
                           QString::fromStdString(iso.substr(11, secondsStep < 60 ? 8 : 5)));
     }
+    grid.end();
 
-    // Bands: where each output delivers power, a strip of its colour under the plot (over the
-    // time labels' margin).
-    for (int n = 1; n <= MapOutputCount; ++n) {
-        const size_t s = static_cast<size_t>(3 + n);
-        if (drawn[s].empty())
+    // Strips under the plot, a lane per output: while it draws power (in its colour), and while
+    // Tandel has switched it on.
+    FBandDrawn.resize(TrendBands().size());
+    for (size_t b = 0; b < TrendBands().size(); ++b) {
+        const TTrendBand& band = TrendBands()[b];
+        const size_t series = static_cast<size_t>(3 + band.Output);
+        const int column = ColumnOfItem(columns, band.Item);
+        if (column < 0 || !(band.Kind == bkTandel ? TandelShown : FShown[series]))
             continue;
-        const double top = plot.bottom() + 2 + (n - 1) * 3;
-        const QColor band = SeriesTable()[s].Colour;
-        // One rectangle per run of active columns.
-        auto active = [&](int AColumn) {
-            const auto& c = drawn[s][static_cast<size_t>(AColumn)];
-            return c.Valid && c.Max > 0;
+        history.Columns(column, start, end, pixels, FBandDrawn[b]);
+        const double top = plot.bottom() + 2 + (band.Output - 1) * LaneHeight + (band.Kind == bkTandel ? 3 : 0);
+        const QColor colour = band.Kind == bkTandel ? TandelColour : SeriesTable()[series].Colour;
+        // A state holds from its reading to the next one (a line joins them): columns without a
+        // reading between take the one before. One rectangle per run of active columns.
+        const auto& drawn = FBandDrawn[b];
+        int from = -1, previous = -1;
+        auto flush = [&](int ATo) {
+            if (from >= 0)
+                APainter.fillRect(QRectF(plot.left() + from / ratio, top, (ATo - from) / ratio, 3), colour);
+            from = -1;
         };
-        for (int i = 0; i < width;) {
-            if (!active(i)) {
-                ++i;
-                continue;
-            }
-            int j = i;
-            while (j < width && active(j))
-                ++j;
-            APainter.fillRect(QRectF(plot.left() + i, top, j - i, 3), band);
-            i = j;
-        }
-    }
-
-    // The series: a vertical stroke from minimum to maximum per column, joined to the column
-    // before unless a gap lies between.
-    APainter.setClipRect(plot);
-    QVector<QLineF> lines;
-    for (size_t s = 0; s < SeriesTable().size(); ++s) {
-        if (drawn[s].empty())
-            continue;
-        const int axis = SeriesTable()[s].Axis;
-        lines.clear();
-        double previousMid = 0, previousX = 0;
-        for (int i = 0; i < width; ++i) {
-            const auto& c = drawn[s][static_cast<size_t>(i)];
+        for (int i = 0; i < pixels; ++i) {
+            const auto& c = drawn[static_cast<size_t>(i)];
             if (!c.Valid)
                 continue;
-            const double x = plot.left() + i + 0.5;
-            const double top = y(axis, c.Max), bottom = y(axis, c.Min);
-            if (bottom - top >= 1)
-                lines.append(QLineF(x, top, x, bottom));
+            const bool on = BandActive(band.Kind, c.Min, c.Max);
+            if (!c.Joined)
+                flush(previous + 1);
+            if (on && from < 0)
+                from = i;
+            else if (!on && from >= 0)
+                flush(i);
+            previous = i;
+        }
+        flush(previous + 1);
+    }
+
+    // The series: per column a stroke from minimum to maximum, joined to the column before
+    // unless a gap lies between; in canvas pixels.
+    FRaster.Reset(pixels, rows, static_cast<int>(SeriesTable().size()));
+    for (size_t s = 0; s < SeriesTable().size(); ++s) {
+        if (FDrawn[s].empty())
+            continue;
+        const int series = static_cast<int>(s);
+        const int axis = SeriesTable()[s].Axis;
+        const double scale = rows / (hi[axis] - lo[axis]);
+        double previousMid = 0, previousX = 0;
+        for (int i = 0; i < pixels; ++i) {
+            const auto& c = FDrawn[s][static_cast<size_t>(i)];
+            if (!c.Valid)
+                continue;
+            const double x = i + 0.5;
+            const double top = (hi[axis] - c.Max) * scale, bottom = (hi[axis] - c.Min) * scale;
+            FRaster.Cover(series, i, top, bottom);
             const double mid = (top + bottom) / 2;
             if (c.Joined)
-                lines.append(QLineF(previousX, previousMid, x, mid));
+                FRaster.Line(series, previousX, previousMid, x, mid);
             else if (bottom - top < 1)
-                lines.append(QLineF(x - 1, mid, x + 1, mid)); // a reading on its own stays visible
+                FRaster.Line(series, x - ratio, mid, x + ratio, mid); // a reading on its own stays visible
             previousX = x;
             previousMid = mid;
         }
-        APainter.setPen(QPen(SeriesTable()[s].Colour, 0)); // cosmetic: the fast one-pixel path
-        APainter.drawLines(lines);
     }
-    APainter.setClipping(false);
+    if (FColours.empty())
+        for (const TSeries& s : SeriesTable())
+            FColours.push_back(s.Colour.rgb());
+    FRaster.Paint(FCanvas, FColours);
+    APainter.drawImage(plot.topLeft(), FCanvas);
     APainter.setPen(text);
     APainter.drawRect(plot);
 
@@ -393,6 +437,18 @@ TTrendView::TTrendView(TProgramSession& ASession, QWidget* AParent) : QWidget(AP
         legend->addWidget(box);
         FLegend.push_back(box);
     }
+    auto* tandel = new QCheckBox(TandelEntry, this);
+    tandel->setObjectName(QString("CBSeries") + TandelEntry);
+    tandel->setChecked(true);
+    QPalette p = tandel->palette();
+    p.setColor(QPalette::WindowText, TandelColour);
+    tandel->setPalette(p);
+    connect(tandel, &QCheckBox::toggled, this, [this](bool AOn) {
+        FPlot->TandelShown = AOn;
+        FPlot->update();
+    });
+    legend->addWidget(tandel);
+    FLegend.push_back(tandel);
     legend->addStretch();
     layout->addLayout(legend);
     FSummary = new QLabel(this);
@@ -470,6 +526,21 @@ void TTrendView::SetSeriesShown(const std::string& ATitle, bool AShown) {
     for (QCheckBox* box : FLegend)
         if (box->text().toStdString() == ATitle)
             box->setChecked(AShown);
+}
+
+void TTrendView::ApplySettings(const TTrendSettings& ASettings) {
+    SetSpanSeconds(ASettings.SpanSeconds);
+    for (const std::string& title : SeriesTitles())
+        SetSeriesShown(title, std::find(ASettings.HiddenSeries.begin(), ASettings.HiddenSeries.end(), title) ==
+                                  ASettings.HiddenSeries.end());
+}
+
+void TTrendView::KeepSettings(TTrendSettings& ASettings) const {
+    ASettings.SpanSeconds = static_cast<int>(std::lround(SpanSeconds()));
+    ASettings.HiddenSeries.clear();
+    for (const std::string& title : SeriesTitles())
+        if (!SeriesShown(title))
+            ASettings.HiddenSeries.push_back(title);
 }
 
 QImage TTrendView::Render(const QSize& ASize) const {

@@ -4,6 +4,7 @@
 // axis; the periods each output is active as bands), following the newest readings or paused
 // where the user dragged (pan) or turned the wheel (zoom); a crosshair with the values under
 // the mouse; legend entries that show and hide series; the summary line; recording and export.
+// Under the plot, a lane per output marks the periods it draws power and those Tandel runs it.
 //
 // It paints at most once per Tick, and only when the history moved or the user changed the view.
 // User-interface thread.
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "MeasurementHistory.h"
+#include "ProgramSettings.h"
 
 class QCheckBox;
 class QLabel;
@@ -39,10 +41,15 @@ public:
     void SetSpanSeconds(double ASeconds);
     bool Following() const;
     void Follow();
-    // The series drawn: titles of the measured values (PowerL1, PowerTriac1, Temp ...).
+    // The legend's entries: titles of the measured values drawn (PowerL1, PowerTriac1, Temp ...),
+    // then "Tandel" for the Tandel strips.
     std::vector<std::string> SeriesTitles() const;
     bool SeriesShown(const std::string& ATitle) const;
     void SetSeriesShown(const std::string& ATitle, bool AShown);
+    // The span and the hidden series, for the program settings (shown state and height belong to
+    // the window that holds the panel).
+    void ApplySettings(const TTrendSettings& ASettings);
+    void KeepSettings(TTrendSettings& ASettings) const;
     // Paints the plot into an image of the given size (exports, benchmarks).
     QImage Render(const QSize& ASize) const;
     // Repaints done (each one a whole plot), for the tests.

@@ -1,5 +1,5 @@
 // From polled blocks to measured values: columns and their units, complete passes, the
-// record's text forms and the summary's totals.
+// record's text forms, the summary's totals and the trend's strips.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "TestEnv.h"
 #include "TimeText.h"
 #include "MeasurementFeed.h"
+#include "TrendBands.h"
 #include "TrendSummary.h"
 #include "VariableMap.h"
 
@@ -154,6 +155,32 @@ TEST(MeasurementColumns, TitlesUnitsAndScalingComeFromTheMap) {
         EXPECT_EQ(PlainNumber(ColumnValue(mc, c.Raw), mc.Decimals), c.Text) << c.Title << " " << c.Raw;
     }
     EXPECT_EQ(columns.front().Title, "PowerL1") << "map order";
+}
+
+TEST(TrendBands, EachOutputHasAPowerAndATandelStripOverMeasuredValues) {
+    TDataItemList list;
+    BuildVariableMap(list);
+    const std::vector<TMeasurementColumn> columns = MeasurementColumns(list);
+    std::vector<std::string> titles;
+    for (const TTrendBand& b : TrendBands()) {
+        titles.push_back(list.Items(b.Item)->Title());
+        EXPECT_GE(ColumnOf(columns, titles.back().c_str()), 0) << titles.back() << " is recorded";
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"PowerTriac1", "TD1", "PowerTriac2", "TD2", "PowerRelais1", "TD3",
+                                                "PowerRelais2", "TD4"}));
+
+    // A column's range: active when any reading in it is.
+    struct TCase {
+        TTrendBandKind Kind;
+        double Min, Max;
+        bool Active;
+    } cases[] = {
+        {bkPower, 0, 0, false},   {bkPower, -20, 0, false}, {bkPower, 0, 1, true},
+        {bkPower, 350, 2000, true}, {bkTandel, 0, 0, false},  {bkTandel, 0, 1, true},
+        {bkTandel, 1, 1, true},     {bkTandel, 0, 255, true},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(BandActive(c.Kind, c.Min, c.Max), c.Active) << c.Kind << " " << c.Min << ".." << c.Max;
 }
 
 TEST(MeasurementRecord, Numbers) {

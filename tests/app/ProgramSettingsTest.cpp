@@ -48,7 +48,7 @@ TEST(SettingsPaths, BuiltUnderTheDocumentsFolder) {
 TEST_F(ProgramSettings, FoldersAndLanguageSurviveSaveAndLoad) {
     TPluginList drivers;
     const std::string open = "/tmp/Tom's & Jerry's <configs>/";
-    ASSERT_EQ(SaveSettings(FFile, FData, open, "", "german", drivers), "");
+    ASSERT_EQ(SaveSettings(FFile, FData, open, "", "german", drivers, {}), "");
     const std::string text = ReadFile();
     EXPECT_NE(text.find("<open_folder>/tmp/Tom&pos;s &amp; Jerry&pos;s &lt;configs&gt;/</open_folder>"),
               std::string::npos);
@@ -62,6 +62,33 @@ TEST_F(ProgramSettings, FoldersAndLanguageSurviveSaveAndLoad) {
     EXPECT_EQ(s.SaveFolder, FData);
     EXPECT_EQ(s.Language, "german");
     EXPECT_EQ(s.DriverPath, "");
+}
+
+TEST_F(ProgramSettings, TheTrendPanelRoundTripsAndBadValuesKeepTheStartValues) {
+    TPluginList drivers;
+    TTrendSettings trend;
+    trend.Shown = true;
+    trend.Height = 312;
+    trend.SpanSeconds = 3600;
+    trend.HiddenSeries = {"PowerL2", "Temp"};
+    ASSERT_EQ(SaveSettings(FFile, FData, "", "", "", drivers, trend), "");
+    TProgramSettings s;
+    EXPECT_EQ(LoadSettings(FFile, FData, s, drivers), "");
+    EXPECT_TRUE(s.Trend.Shown);
+    EXPECT_EQ(s.Trend.Height, 312);
+    EXPECT_EQ(s.Trend.SpanSeconds, 3600);
+    EXPECT_EQ(s.Trend.HiddenSeries, (std::vector<std::string>{"PowerL2", "Temp"}));
+
+    // Nothing hidden, and values a hand could have broken.
+    std::ofstream(FFile) << "<trellion_settings><trend_panel><shown>yes</shown><height>-5</height>"
+                            "<span>0</span><hidden_series></hidden_series></trend_panel></trellion_settings>\r\n";
+    TProgramSettings edited;
+    edited.Trend.HiddenSeries = {"PowerL1"};
+    EXPECT_EQ(LoadSettings(FFile, FData, edited, drivers), "");
+    EXPECT_FALSE(edited.Trend.Shown);
+    EXPECT_EQ(edited.Trend.Height, 0);
+    EXPECT_EQ(edited.Trend.SpanSeconds, TTrendSettings::DefaultSpanSeconds);
+    EXPECT_TRUE(edited.Trend.HiddenSeries.empty());
 }
 
 TEST_F(ProgramSettings, MissingOrBrokenFilesKeepTheStartValues) {
@@ -93,7 +120,7 @@ TEST_F(ProgramSettings, DriversAndTheirDefaultSettingsRoundTrip) {
         TPluginList drivers;
         ASSERT_EQ(drivers.AddByPath(TScriptedDriver::Path()), 0);
         ASSERT_TRUE(drivers.Item(0)->PropLoad(0, props));
-        ASSERT_EQ(SaveSettings(FFile, FData, "", "", "", drivers), "");
+        ASSERT_EQ(SaveSettings(FFile, FData, "", "", "", drivers, {}), "");
     }
     const std::string text = ReadFile();
     EXPECT_NE(text.find("    <device_driver>\r\n      <path>" + TScriptedDriver::Path() +
@@ -124,5 +151,5 @@ TEST_F(ProgramSettings, DriversAndTheirDefaultSettingsRoundTrip) {
 
 TEST_F(ProgramSettings, UnwritableFileIsReported) {
     TPluginList drivers;
-    EXPECT_NE(SaveSettings((FDir / "missing" / "trellion.xml").string(), FData, "", "", "", drivers), "");
+    EXPECT_NE(SaveSettings((FDir / "missing" / "trellion.xml").string(), FData, "", "", "", drivers, {}), "");
 }

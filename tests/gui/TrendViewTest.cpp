@@ -1,17 +1,27 @@
 // The trend panel offscreen on a session against the simulated regulator: series get points,
 // spans switch, a drag pauses and Follow resumes, repaints come only with new readings,
-// legend entries hide series, export and record write their files.
+// legend entries hide series, export and record write their files; in the window, the panel
+// comes back after a restart as the user left it.
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 
 #include <fstream>
+#include <set>
 
 #include "AppTexts.h"
+#include "Clock.h"
+#include "ComThread.h"
+#include "DataItem.h"
+#include "DataItemList.h"
+#include "VariableMap.h"
 #include "GuiFixture.h"
 #include "Synchronize.h"
+#include "TrendRaster.h"
 #include "TrendView.h"
 
 namespace {
@@ -66,6 +76,7 @@ protected:
 };
 
 constexpr QRgb SumColour = 0x1f77b4;
+constexpr QRgb TandelColour = 0x108d9a;
 
 } // namespace
 
@@ -76,7 +87,7 @@ TEST_F(TrendViewTest, DrawsTheReadingsAndSwitchesSpans) {
     EXPECT_GT(PixelsOf(SumColour), 10) << "the total grid power is drawn";
     const std::vector<std::string> titles = FTrend->SeriesTitles();
     EXPECT_EQ(titles, (std::vector<std::string>{"PowerL1", "PowerL2", "PowerL3", "PowerSum", "PowerTriac1",
-                                                "PowerTriac2", "PowerRelais1", "PowerRelais2", "Temp"}));
+                                                "PowerTriac2", "PowerRelais1", "PowerRelais2", "Temp", "Tandel"}));
     // A legend entry hides its series.
     Child<QCheckBox>("CBSeriesPowerSum")->click();
     EXPECT_FALSE(FTrend->SeriesShown("PowerSum"));
@@ -94,6 +105,62 @@ TEST_F(TrendViewTest, DrawsTheReadingsAndSwitchesSpans) {
             EXPECT_EQ(Child<QToolButton>(("BUSpan" + std::to_string(other)).c_str())->isChecked(), other == span);
         EXPECT_GT(PixelsOf(SumColour), 0) << span;
     }
+}
+
+TEST_F(TrendViewTest, TandelStripsShowWhenEachOutputRunsOnTandel) {
+    // Ten seconds of readings: Tandel drives output 1 in the first half, output 2 in the second.
+    FSession = std::make_unique<TProgramSession>(FView, FERROLINK_PATH);
+    FTrend = std::make_unique<TTrendView>(*FSession);
+    std::vector<TComCollectionItem> blocks = FSession->Thread().ReadCollectionItems(0);
+    const uint32_t td[] = {FSession->Items().Items(OutputItemIndex(okTD, 1))->EffectiveAddress(),
+                           FSession->Items().Items(OutputItemIndex(okTD, 2))->EffectiveAddress()};
+    const double start = PreciseNow() - 20.0 / 86400;
+    for (TComCollectionItem& b : blocks) {
+        b.DataCount = 1;
+        b.Data.assign(size_t(b.DataSize), 0);
+    }
+    for (int p = 0; p < 120; ++p) {
+        for (TComCollectionItem& b : blocks) {
+            b.TimeStamps.assign(1, start + p / 12.0 / 86400);
+            for (int n = 0; n < 2; ++n)
+                if (td[n] >= b.Address && td[n] < b.Address + uint32_t(b.DataSize))
+                    b.Data[td[n] - b.Address] = (p < 60) == (n == 0) ? 1 : 0;
+        }
+        FSession->Measurements().Add(blocks);
+    }
+    FTrend->SetSpanSeconds(60);
+    FTrend->Follow();
+
+    auto strips = [&](int& AMiddle) {
+        const QImage image = FTrend->Render(QSize(800, 300));
+        std::vector<std::pair<int, int>> pixels; // x, y
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((image.pixel(x, y) & 0xffffff) == TandelColour)
+                    pixels.emplace_back(x, y);
+        int left = 10000, right = -1;
+        for (const auto& [x, y] : pixels) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        AMiddle = (left + right) / 2;
+        return pixels;
+    };
+    int middle = 0;
+    const auto pixels = strips(middle);
+    ASSERT_FALSE(pixels.empty());
+    std::set<int> first, second; // rows of the strips left and right of the middle (the switch)
+    for (const auto& [x, y] : pixels)
+        if (std::abs(x - middle) > 3)
+            (x < middle ? first : second).insert(y);
+    EXPECT_EQ(first.size(), 3u);
+    EXPECT_EQ(second.size(), 3u);
+    ASSERT_FALSE(first.empty() || second.empty());
+    EXPECT_LT(*first.rbegin(), *second.begin()) << "output 2's lane lies below output 1's";
+
+    Child<QCheckBox>("CBSeriesTandel")->click();
+    EXPECT_FALSE(FTrend->SeriesShown("Tandel"));
+    EXPECT_TRUE(strips(middle).empty());
 }
 
 TEST_F(TrendViewTest, DragPausesFollowResumesAndRepaintsFollowNewReadings) {
@@ -164,4 +231,74 @@ TEST_F(TrendViewTest, RecordsAndExportsTheVisibleRange) {
     ASSERT_TRUE(std::getline(in, row)) << "the visible range holds readings";
     EXPECT_EQ(std::count(row.begin(), row.end(), ','), std::count(header.begin(), header.end(), ','));
     EXPECT_FALSE(QImage(png).isNull());
+}
+
+TEST_F(TGuiTest, TheTrendPanelComesBackAsTheUserLeftIt) {
+    Start();
+    QApplication::processEvents(); // start-up's last steps
+    auto dock = [&] { return FForm->findChild<QDockWidget*>("DKTrend"); };
+    auto action = [&] { return FForm->findChild<QAction*>("ACTrend"); };
+    auto trend = [&](const char* AName) { return FForm->Trend().findChild<QAbstractButton*>(AName); };
+    EXPECT_FALSE(dock()->isVisible()) << "hidden on the first start";
+
+    action()->trigger();
+    ASSERT_TRUE(dock()->isVisible());
+    FForm->resizeDocks({dock()}, {330}, Qt::Vertical);
+    QApplication::processEvents();
+    const int height = dock()->height();
+    trend("BUSpan3600")->click();
+    trend("CBSeriesTemp")->click();
+    CloseForm();
+
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return dock()->isVisible(); }));
+    QApplication::processEvents();
+    EXPECT_NEAR(dock()->height(), height, 2);
+    EXPECT_TRUE(action()->isChecked());
+    EXPECT_EQ(FForm->Trend().SpanSeconds(), 3600);
+    EXPECT_FALSE(FForm->Trend().SeriesShown("Temp"));
+    EXPECT_TRUE(FForm->Trend().SeriesShown("PowerL1"));
+
+    // Hidden at exit: hidden at the next start, and shown again at the height it had.
+    action()->trigger();
+    EXPECT_FALSE(dock()->isVisible());
+    CloseForm();
+    Start();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(dock()->isVisible());
+    action()->trigger();
+    ASSERT_TRUE(dock()->isVisible());
+    QApplication::processEvents();
+    EXPECT_NEAR(dock()->height(), height, 2);
+}
+
+TEST(TrendRaster, EachPixelShowsTheTopSeriesAndLinesCoverTheColumnsTheyCross) {
+    TTrendRaster raster;
+    raster.Reset(6, 10, 3);
+    // Column 0: series 0 under two runs of later series; column 1: series 0 under series 1.
+    raster.Cover(0, 0, 0, 8.9);
+    raster.Cover(1, 0, 5, 6.5);
+    raster.Cover(2, 0, 1.2, 2);
+    raster.Cover(0, 1, 2, 8);
+    raster.Cover(1, 1, 4.5, 5.2);
+    raster.Cover(1, 1, -3, -1); // outside the area: dropped
+    // Three rows down per column from the middle of column 2 to the middle of column 5.
+    raster.Line(2, 2.5, 0.5, 5.5, 9.5);
+    QImage image(6, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    raster.Paint(image, {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 128, 0)});
+    const char* expected[] = {
+        // x 012345
+        "r.g... ", "g.g... ", "grgg.. ", "rr.g.. ", "rb.g.. ",
+        "bb.gg. ", "br..g. ", "rr..g. ", "rr..gg ", ".....g ",
+    };
+    for (int y = 0; y < 10; ++y) {
+        std::string row;
+        for (int x = 0; x < 6; ++x) {
+            const QRgb p = image.pixel(x, y) & 0xffffff;
+            row += p == 0xff0000 ? 'r' : p == 0x0000ff ? 'b' : p == 0x008000 ? 'g' : p == 0xffffff ? '.' : '?';
+        }
+        EXPECT_EQ(row + " ", expected[y]) << "row " << y;
+    }
 }
