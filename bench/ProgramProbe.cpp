@@ -1,5 +1,6 @@
 #include "ProgramProbe.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -217,7 +218,8 @@ namespace {
 
 #if defined(TRELLION_PROGRAM) && defined(SERIALDRV_PATH) && defined(SIM_PTY_PATH)
 // A home for the program whose settings choose the serial-port driver on APort.
-bool PrepareSerialHome(const fs::path& AHome, const std::string& APort) {
+// ATrend: the trend panel shown at start, as a user left it at the last exit.
+bool PrepareSerialHome(const fs::path& AHome, const std::string& APort, bool ATrend = false) {
     fs::create_directories(AHome / "Documents");
     fs::create_directories(AHome / "config");
     std::ofstream(AHome / "config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << (AHome / "Documents").string()
@@ -228,6 +230,7 @@ bool PrepareSerialHome(const fs::path& AHome, const std::string& APort) {
     bool ok = false;
     {
         TProgramSession session(view, FERROLINK_PATH);
+        session.TrendSettings().Shown = ATrend;
         TPluginList& drivers = ComThreads().Drivers();
         const int serial = drivers.AddByPath(SERIALDRV_PATH);
         ok = serial >= 0 && SelectDriver(drivers, serial, session.Thread()) &&
@@ -244,9 +247,24 @@ struct TCpuRun {
     std::string Failure;
 };
 
+// How the program is left while it is measured.
+enum TCpuMode { cmShown, cmMinimised, cmTrend /* shown, with the trend panel and a record running */ };
+
+// CSV rows (the header included) that records in AFolder hold.
+long RecordedRows(const fs::path& AFolder) {
+    long rows = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(AFolder, ec))
+        if (entry.path().filename().string().rfind("trellion-", 0) == 0 && entry.path().extension() == ".csv") {
+            std::ifstream file(entry.path());
+            rows += std::count(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(), '\n');
+        }
+    return rows;
+}
+
 // One run: the regulator on a pseudo-terminal in its own process, the program connected to it
 // through the serial-port driver, offscreen; its own CPU time and wake-ups over ASeconds.
-TCpuRun MeasureCpuRun(const fs::path& AHome, int ASeconds, bool AMinimised) {
+TCpuRun MeasureCpuRun(const fs::path& AHome, int ASeconds, TCpuMode AMode) {
     TCpuRun run;
     const fs::path link = AHome / "regulator";
     fs::create_directories(AHome);
@@ -256,7 +274,7 @@ TCpuRun MeasureCpuRun(const fs::path& AHome, int ASeconds, bool AMinimised) {
         SleepMs(10);
     if (sim == 0 || !fs::exists(link))
         run.Failure = "the pseudo-terminal runner did not start";
-    else if (!PrepareSerialHome(AHome, link.string()))
+    else if (!PrepareSerialHome(AHome, link.string(), AMode == cmTrend))
         run.Failure = "cannot write the program's settings";
     if (!run.Failure.empty()) {
         if (sim != 0)
@@ -265,8 +283,10 @@ TCpuRun MeasureCpuRun(const fs::path& AHome, int ASeconds, bool AMinimised) {
     }
     std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "HOME=" + AHome.string(),
                                     "XDG_CONFIG_HOME=" + (AHome / "config").string(), "TRELLION_CONNECT_AT_START=1"};
-    if (AMinimised)
+    if (AMode == cmMinimised)
         env.push_back("TRELLION_START_MINIMIZED=1");
+    if (AMode == cmTrend)
+        env.push_back("TRELLION_RECORD_AT_START=1");
     const pid_t program = Spawn({TRELLION_PROGRAM}, env);
     if (program == 0)
         run.Failure = "the program did not start";
@@ -281,6 +301,11 @@ TCpuRun MeasureCpuRun(const fs::path& AHome, int ASeconds, bool AMinimised) {
             run.Share = (cpu1 - cpu0) / (t1 - t0) * 100.0;
         run.Served = simCpu1 > simCpu0;
         Stop(program);
+        // No figure for a record that did not run (the save folder is the data folder).
+        if (AMode == cmTrend && RecordedRows(MakeSettingsPaths((AHome / "Documents").string()).DataFolder) < 2) {
+            run.Share = -1;
+            run.Failure = "no record was written";
+        }
     }
     Stop(sim);
     return run;
@@ -309,12 +334,13 @@ void MeasureProgram(TBenchReport& AReport, int ACpuSeconds) {
         Stop(run.Pid);
     }
 #if defined(SERIALDRV_PATH) && defined(SIM_PTY_PATH)
-    for (bool minimised : {false, true}) {
+    for (const TCpuMode mode : {cmShown, cmMinimised, cmTrend}) {
+        const bool minimised = mode == cmMinimised, trend = mode == cmTrend;
         std::vector<double> shares, wakeUps;
         bool served = true;
         std::string failure;
         for (int i = 0; i < 3; ++i) {
-            const TCpuRun cpu = MeasureCpuRun(TempPath("cpu-home"), ACpuSeconds, minimised);
+            const TCpuRun cpu = MeasureCpuRun(TempPath("cpu-home"), ACpuSeconds, mode);
             std::error_code ec;
             fs::remove_all(TempPath("cpu-home"), ec);
             failure = cpu.Failure;
@@ -326,9 +352,11 @@ void MeasureProgram(TBenchReport& AReport, int ACpuSeconds) {
         }
         const bool ok = shares.size() == 3 && served;
         const double share = Median(shares), wakes = Median(wakeUps);
-        const double shareTarget = minimised ? 0.5 : 1.5, wakeTarget = minimised ? 120 : 300;
+        // The trend panel's own bound: the whole program within 3 % while it draws and records.
+        const double shareTarget = minimised ? 0.5 : trend ? 3 : 1.5, wakeTarget = minimised ? 120 : 300;
         AReport.Add({"P5",
-                     std::string("CPU of trellion connected and ") + (minimised ? "minimised" : "shown") +
+                     std::string("CPU of trellion connected and ") +
+                         (minimised ? "minimised" : trend ? "shown with the trend panel, recording" : "shown") +
                          ", regulator in its own process (serial driver on a pseudo-terminal, 19200 Bd): median of 3 x " +
                          std::to_string(ACpuSeconds) + " s",
                      ok ? Fixed(share, 2) + " % of one core, " + Fixed(wakes, 0) + " wake-ups/s"

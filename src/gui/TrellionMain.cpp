@@ -1,4 +1,5 @@
 // trellion [--simulate] [FILE.gvz]: the configuration program.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -162,6 +163,12 @@ int main(int argc, char* argv[]) {
         // ... and to measure it minimised.
         if (qEnvironmentVariableIsSet("TRELLION_START_MINIMIZED"))
             QTimer::singleShot(0, &form, [&form] { form.showMinimized(); });
+        // ... and while it records (Record, into the save folder).
+        if (qEnvironmentVariableIsSet("TRELLION_RECORD_AT_START"))
+            QTimer::singleShot(0, &form, [&form] {
+                if (auto* record = form.findChild<QAction*>("ACRecord"); record && form.Loaded())
+                    record->trigger();
+            });
         const int code = app.exec();
         if (result == 0)
             result = code;
