@@ -292,7 +292,7 @@ void TMainForm::ShowTrend(bool AShown) {
         settings.Height = FTrendDock->height();
         FTrendDock->hide();
         if (!isMaximized() && !isFullScreen())
-            resize(width(), std::max(minimumHeight(), height() - settings.Height));
+            FitToContent(false);
         return;
     }
     const int panel = settings.Height > 0 ? settings.Height : FTrendDock->sizeHint().height();
@@ -513,7 +513,11 @@ void TMainForm::FitToContent(bool ACentre) {
     QSize form = scroll->widget()->minimumSizeHint().expandedTo(scroll->widget()->sizeHint()) + QSize(frame, frame);
     // The status bar below the form.
     form.rheight() += FStatusBar->sizeHint().height();
-    setMaximumSize(form);
+    // The trend panel below that, when shown: its height on top, and no cap on a taller window.
+    const bool trend = FTrendDock && FTrendDock->isVisible();
+    if (trend)
+        form.rheight() += FTrendDock->height();
+    setMaximumSize(trend ? QSize(form.width(), QWIDGETSIZE_MAX) : form);
     const QRect available = screen->availableGeometry();
     resize(form.boundedTo(available.size()));
     if (!ACentre)
