@@ -4,8 +4,11 @@
 // source file.
 //
 // Threads: see InstanceRegistry.h; the localization text is written by LocalizationLoad and read
-// by PropConfig, both on the host's user-interface thread.
+// by PropConfig, both on the host's user-interface thread. ConnectionID may come from any thread
+// at any time.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,10 +48,24 @@ public:
         return OnInstance(AHandle, [](T& AInstance) { return AInstance.ConnectionStatus(); });
     }
 
+    // The text is the calling thread's own copy, valid until that thread's next ConnectionID call
+    // into this library: the window reads it while the communication thread reconnects, which
+    // rewrites the instance's identifier. A plain array, because a thread-local object with a
+    // destructor would keep the library loaded (and its devices open) after the host unloads it;
+    // a longer identifier is cut at a whole character.
     static const char16_t* ConnectionID(TPluginHandle AHandle) {
-        return GuardExport<const char16_t*>(EmptyText, [&] {
+        return GuardExport<const char16_t*>(EmptyText, [&]() -> const char16_t* {
             T* instance = Library().Instances.Find(AHandle);
-            return instance ? instance->ConnectionID().c_str() : EmptyText;
+            if (!instance)
+                return EmptyText;
+            thread_local char16_t text[MaxConnectionID + 1];
+            const std::u16string id = instance->ConnectionID();
+            size_t length = std::min(id.size(), MaxConnectionID);
+            if (length < id.size() && length > 0 && id[length - 1] >= 0xD800 && id[length - 1] <= 0xDBFF)
+                --length; // no lone half of a surrogate pair
+            id.copy(text, length);
+            text[length] = 0;
+            return text;
         });
     }
 
@@ -132,6 +149,7 @@ private:
     }
 
     static constexpr char16_t EmptyText[] = u"";
+    static constexpr size_t MaxConnectionID = 511;
 
     static TPluginBool Result(bool AValue) { return AValue ? 1 : 0; }
 

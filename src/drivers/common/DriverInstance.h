@@ -3,7 +3,8 @@
 // exports over it. The compiler checks a new plug-in against it.
 //
 // Threads: an instance is used by one host thread at a time (transport calls on the
-// communication thread, settings calls on the user-interface thread).
+// communication thread, settings calls on the user-interface thread), except ConnectionID, which
+// any thread may call while another connects (TConnectionName).
 
 #include <concepts>
 #include <cstdint>
@@ -19,8 +20,8 @@ concept DriverInstance = requires(T& AInstance, const T& AConstInstance, const u
     { AInstance.Connect() } -> std::same_as<bool>;
     { AInstance.Disconnect() } -> std::same_as<bool>;
     { AConstInstance.ConnectionStatus() } -> std::same_as<bool>;
-    // Owned by the instance; valid until the next call on it.
-    { AConstInstance.ConnectionID() } -> std::same_as<const std::u16string&>;
+    // A copy: the identifier changes on connect and disconnect while other threads read it.
+    { AConstInstance.ConnectionID() } -> std::same_as<std::u16string>;
     { AInstance.DataSend(AData, ACount) } -> std::same_as<bool>;
     // On success AReceived points at exactly ACount bytes owned by the instance, valid until its
     // next DataSend or DataReceive; nullptr on failure.

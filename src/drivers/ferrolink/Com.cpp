@@ -70,9 +70,9 @@ void TCom::RefreshDevices() {
 
 void TCom::UpdateConnectionID() {
     if (ConnectionStatus() && FCurrDeviceIndex >= 0 && FCurrDeviceIndex < static_cast<int32_t>(FDevices.size()))
-        FID = Utf8ToUtf16(FDevices[static_cast<size_t>(FCurrDeviceIndex)]);
+        FID.Set(Utf8ToUtf16(FDevices[static_cast<size_t>(FCurrDeviceIndex)]));
     else
-        FID = Utf8ToUtf16("FTDI USB device " + std::to_string(int64_t(FSettings.DeviceIndex) + 1));
+        FID.Set(Utf8ToUtf16("FTDI USB device " + std::to_string(int64_t(FSettings.DeviceIndex) + 1)));
 }
 
 bool TCom::Connect() {

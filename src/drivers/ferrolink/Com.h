@@ -3,12 +3,14 @@
 // device and the receive buffers; moves request/response bytes through the FTDI chip.
 //
 // Threads: an instance is used by one host thread at a time (transport calls on the
-// communication thread, settings calls on the user-interface thread); it takes no locks.
+// communication thread, settings calls on the user-interface thread); only the connection
+// identifier, which any thread may read, has a lock.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ConnectionName.h"
 #include "FtdiApi.h"
 #include "Settings.h"
 #include "Types.h"
@@ -34,7 +36,7 @@ public:
     bool Connect();
     bool Disconnect();
     bool ConnectionStatus() const { return FHandle != nullptr; }
-    const std::u16string& ConnectionID() const { return FID; }
+    std::u16string ConnectionID() const { return FID.Get(); }
     bool DataSend(const uint8_t* AData, int32_t ACount);
     bool DataReceive(const uint8_t*& AData, int32_t ACount);
     bool PropLoad(const char* AXmlProps);
@@ -76,6 +78,6 @@ private:
     TSettings FSettings;
     FT_HANDLE FHandle = nullptr;
     TFtdiApi FApi;
-    std::u16string FID;
+    TConnectionName FID;
     std::string FXmlConfig;
 };

@@ -38,7 +38,7 @@ void TSerialCom::UpdateConnectionID() {
     // Without a chosen port, the one the last attempt found names the device best.
     const std::string port = ConnectionStatus() || FSettings.Port.empty() ? FCurrPort : FSettings.Port;
     const char* none = FSearched ? "no USB-serial port found" : "serial port (first found)";
-    FID = Utf8ToUtf16(port.empty() ? std::string(none) : port);
+    FID.Set(Utf8ToUtf16(port.empty() ? std::string(none) : port));
 }
 
 bool TSerialCom::Connect() {

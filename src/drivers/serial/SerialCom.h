@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ConnectionName.h"
 #include "LineSettings.h"
 #include "SerialLine.h"
 #include "SerialPorts.h"
@@ -39,7 +40,7 @@ public:
     bool Connect();
     bool Disconnect();
     bool ConnectionStatus() const { return FLine != nullptr; }
-    const std::u16string& ConnectionID() const { return FID; }
+    std::u16string ConnectionID() const { return FID.Get(); }
     bool DataSend(const uint8_t* AData, int32_t ACount);
     bool DataReceive(const uint8_t*& AData, int32_t ACount);
     bool PropLoad(const char* AXmlProps);
@@ -70,6 +71,6 @@ private:
     TDynBytes FReadBuffer;            // scratch for each port read
     TSerialSettings FSettings;
     std::unique_ptr<TSerialLine> FLine; // the open port; null when not connected
-    std::u16string FID;
+    TConnectionName FID;
     std::string FXmlConfig;
 };

@@ -18,6 +18,9 @@ typedef TPluginBool(PLUGIN_CALL* TDrvFuncDataSend)(TPluginHandle AHandle, const 
 /* Sets *AData to a buffer owned by the instance, valid until its next DataSend or DataReceive. */
 typedef TPluginBool(PLUGIN_CALL* TDrvFuncDataReceive)(TPluginHandle AHandle, const void** AData, int32_t ACount);
 typedef TPluginBool(PLUGIN_CALL* TDrvFuncDisconnect)(TPluginHandle AHandle);
+/* ConnectionID is a TPluginFuncGetText that any thread may call, also while another connects or
+ * disconnects the instance. Its text belongs to the calling thread and stays valid until that
+ * thread's next ConnectionID call into the same library. */
 
 #ifdef __cplusplus
 }

@@ -13,7 +13,7 @@ struct TComplete {
     bool Connect() { return true; }
     bool Disconnect() { return true; }
     bool ConnectionStatus() const { return true; }
-    const std::u16string& ConnectionID() const { return FID; }
+    std::u16string ConnectionID() const { return FID; }
     bool DataSend(const uint8_t*, int32_t) { return true; }
     bool DataReceive(const uint8_t*&, int32_t) { return true; }
     bool PropLoad(const char*) { return true; }
@@ -34,7 +34,7 @@ struct TDefaultConstructedOnly {
     bool Connect();
     bool Disconnect();
     bool ConnectionStatus() const;
-    const std::u16string& ConnectionID() const;
+    std::u16string ConnectionID() const;
     bool DataSend(const uint8_t*, int32_t);
     bool DataReceive(const uint8_t*&, int32_t);
     bool PropLoad(const char*);
@@ -43,12 +43,12 @@ struct TDefaultConstructedOnly {
 };
 static_assert(!DriverInstance<TDefaultConstructedOnly>);
 
-// A copy of the identifier would dangle once the export hands out its characters.
-struct TIdByValue : TComplete {
+// A reference would let another thread read the identifier while a reconnect rewrites it.
+struct TIdByReference : TComplete {
     using TComplete::TComplete;
-    std::u16string ConnectionID() const { return FID; }
+    const std::u16string& ConnectionID() const { return FID; }
 };
-static_assert(!DriverInstance<TIdByValue>);
+static_assert(!DriverInstance<TIdByReference>);
 
 // The status is asked through a const instance.
 struct TMutableStatus : TComplete {

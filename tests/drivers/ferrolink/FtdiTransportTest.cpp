@@ -1,5 +1,9 @@
 // Connecting, the device list and the byte transport, as the D2XX stand-in sees them.
 
+#include <atomic>
+#include <set>
+#include <thread>
+
 #include "FerrolinkFixture.h"
 
 namespace {
@@ -139,6 +143,32 @@ TEST_F(FerrolinkTest, ConnectAndDisconnectOnlyChangeTheState) {
     SimFtdi_FailCall("FT_Close", 4, 1);
     EXPECT_FALSE(FDriver->Disconnect(handle));
     EXPECT_TRUE(FDriver->ConnectionStatus(handle));
+}
+
+TEST_F(FerrolinkTest, ConnectionIDCanBeReadWhileTheLinkComesAndGoes) {
+    // The window asks for the device's name on its own thread while the communication thread
+    // loses and re-establishes the link: every answer is one whole name.
+    SimFtdi_AddScripted("Gravon regulator", "FT1");
+    LoadDriver();
+    const uint32_t handle = OpenInstance();
+    const std::set<std::string> names{"FTDI USB1 (Gravon regulator, SN:FT1)", "FTDI USB device 1"};
+    std::atomic<bool> stop{false};
+    std::atomic<int> cycles{0};
+    std::thread linking([&] {
+        while (!stop.load()) {
+            FDriver->Connect(handle);
+            FDriver->Disconnect(handle);
+            ++cycles;
+        }
+    });
+    std::set<std::string> seen;
+    // On a busy machine the thread may start late; keep reading until it has cycled a while.
+    for (int i = 0; i < 2000 || cycles.load() < 200; ++i)
+        seen.insert(FDriver->ConnectionID(handle));
+    stop = true;
+    linking.join();
+    for (const std::string& name : seen)
+        EXPECT_EQ(names.count(name), 1u) << name;
 }
 
 TEST_F(FerrolinkTest, SendDiscardsEverythingNotYetReceived) {
