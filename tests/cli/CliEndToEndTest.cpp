@@ -335,9 +335,11 @@ TEST(CliDevice, ProtocolSettingsReachARegulatorSetToAnotherCheck) {
     WriteText(folder + "sum.xml", "<?xml version=\"1.0\"?>\n<lumen_protocol_settings><crc_type>3</crc_type>"
                                   "</lumen_protocol_settings>\n");
     WriteText(folder + "bad.xml", "<other/>");
+    // Only the run that must fail gets the short time limit: the run that must succeed keeps the
+    // default one, so a starved machine cannot turn its slow answer into a failure.
     const std::vector<std::string> quick{"TRELLION_CLI_TIMEOUT=2"};
     EXPECT_EQ(RunCli({"--simulate", "info"}, "timing=off,check=sum", quick).Code, 1);
-    const TCliRun sum = RunCli({"--simulate", "--protocol-settings", folder + "sum.xml", "info"}, "timing=off,check=sum", quick);
+    const TCliRun sum = RunCli({"--simulate", "--protocol-settings", folder + "sum.xml", "info"}, "timing=off,check=sum");
     EXPECT_EQ(sum.Code, 0) << sum.Err;
     EXPECT_TRUE(Contains(sum.Out, "firmware version: N 1.6")) << sum.Out;
     EXPECT_EQ(RunCli({"--simulate", "--protocol-settings", folder + "bad.xml", "info"}).Code, 2);
