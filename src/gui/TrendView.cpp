@@ -480,10 +480,19 @@ void TTrendView::UpdateControls() {
 }
 
 void TTrendView::Tick() {
+    // New readings shift a following plot by less than a pixel column in most ticks: repaint once
+    // the span has moved by a column, and at least once a second so the newest reading shows.
     const uint64_t revision = FSession.HistoryRevision();
-    if (revision != FRevision && FPlot->Following && isVisible())
-        FPlot->update();
-    FRevision = revision;
+    if (revision != FRevision && FPlot->Following && isVisible()) {
+        const double column = FPlot->Span / std::max(1, FPlot->width());
+        if (!FSincePaint.isValid() || FSincePaint.elapsed() >= std::min(column, 1000.0)) {
+            FPlot->update();
+            FSincePaint.start();
+            FRevision = revision;
+        }
+    } else {
+        FRevision = revision;
+    }
     const QString summary = QString::fromStdString(FSession.Summary().Text());
     if (FSummary->text() != summary)
         FSummary->setText(summary);

@@ -9,6 +9,7 @@
 // It paints at most once per Tick, and only when the history moved or the user changed the view.
 // User-interface thread.
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -73,6 +74,7 @@ private:
 
     TProgramSession& FSession;
     uint64_t FRevision = 0;
+    QElapsedTimer FSincePaint; // since the last repaint asked for new readings
     TTrendPlot* FPlot = nullptr;
     std::vector<QToolButton*> FSpanButtons;
     QPushButton* FFollow = nullptr;

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -204,6 +205,30 @@ TEST_F(TrendViewTest, DragPausesFollowResumesAndRepaintsFollowNewReadings) {
     Child<QPushButton>("BUFollow")->click();
     EXPECT_TRUE(FTrend->Following());
     ASSERT_TRUE(Pump([&] { return FTrend->Paints() > paints; }));
+}
+
+TEST_F(TrendViewTest, AWideSpanRepaintsAboutOnceASecondNotEveryTick) {
+    StartTrend();
+    FTrend->SetSpanSeconds(24 * 3600);
+    ASSERT_TRUE(Pump([&] { return FSession->History().SampleCount(0) >= 5; }));
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    const long paints = FTrend->Paints();
+    int ticksWithReadings = 0;
+    uint64_t revision = FSession->HistoryRevision();
+    ASSERT_TRUE(Pump([&] {
+        QApplication::processEvents();
+        if (FSession->HistoryRevision() != revision) {
+            revision = FSession->HistoryRevision();
+            ++ticksWithReadings;
+        }
+        return ticksWithReadings >= 20 && clock.elapsed() >= 1500;
+    }));
+    QApplication::processEvents();
+    // A pixel column of a day is over a minute: only the once-a-second repaint is due.
+    EXPECT_GE(FTrend->Paints() - paints, 1);
+    EXPECT_LE(FTrend->Paints() - paints, clock.elapsed() / 1000 + 1);
 }
 
 TEST_F(TrendViewTest, RecordsAndExportsTheVisibleRange) {
