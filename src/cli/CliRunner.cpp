@@ -160,6 +160,9 @@ bool TCliRunner::Open(int& AExit) {
             AExit = ceUsage;
             return false;
         }
+        // The thread may open its handle between the two loads above, copying the old defaults;
+        // it loads its own settings into the handle at every connect, so they hold whatever the order.
+        FSession->Thread().SetProtocolPropString(settings);
     }
     // The session's handler drops information messages; --verbose shows them.
     FSession->Thread().SetOnError([this](TKLogType ACode, const std::string& AText) { ThreadError(ACode, AText); });
